@@ -1,0 +1,32 @@
+// The services a host provides to the game: the display system, input, sound, music, the
+// window system and the settings store. main.cpp installs the desktop host, the simulator
+// and the tests the headless one; game code reaches them only through the platform calls.
+#pragma once
+
+#include "platform/graphics_device.h"
+#include "platform/input_device.h"
+#include "platform/music.h"
+#include "platform/registry.h"
+#include "platform/sound_device.h"
+#include "platform/windowing.h"
+
+namespace zarnith {
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual IDirect3D8* createDirect3D() = 0;
+    virtual HRESULT createInput(IDirectInput8** input) = 0;
+    virtual HRESULT createSound(IDirectSound8** sound) = 0;
+    // A music loader or performance; E_NOINTERFACE (or another failure) when the host has none.
+    virtual HRESULT createMusicObject(const GUID& classId, void** object) = 0;
+    virtual WindowSystem& windows() = 0;
+    virtual SettingsStore& settings() = 0;
+};
+
+void installHost(Host* host);
+// The installed host; every platform call fails cleanly while there is none.
+Host* currentHost();
+
+}  // namespace zarnith

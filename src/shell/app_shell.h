@@ -1,0 +1,90 @@
+// The base of the game object: the window, the graphics device, the main loop, the frame
+// timer and the device catalogue. It drives the game through its table of operations.
+#pragma once
+
+#include "platform/graphics_device.h"
+#include "platform/windowing.h"
+#include "shell/device_catalog.h"
+#include "shell/frame_timer.h"
+
+namespace zarnith {
+
+// Accelerator table of the program: 40003 switches windowed / full screen, 40006 closes.
+constexpr WORD AcceleratorTableId = 113;
+constexpr WORD IDM_TOGGLEFULLSCREEN = 40003;
+constexpr WORD IDM_EXIT = 40006;
+constexpr WORD IconResourceId = 101;
+
+class AppShell {
+public:
+    AppShell();
+    virtual ~AppShell();
+
+    // The operation table, in its order.
+    virtual HRESULT newGame() = 0;
+    virtual HRESULT adjustWindowStyle();
+    virtual HRESULT acceptDevice(const D3DCAPS8* caps, DWORD behavior, D3DFORMAT format);
+    virtual HRESULT sceneInit();
+    virtual HRESULT initDeviceResources();
+    virtual HRESULT restoreDeviceResources();
+    virtual HRESULT frameUpdate();
+    virtual HRESULT frameRender();
+    virtual HRESULT releaseDeviceResources();
+    virtual HRESULT deleteDeviceResources();
+    virtual HRESULT shutdown();
+    virtual HRESULT create(HINSTANCE instance);
+    virtual int run();
+    virtual LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    virtual void pause(bool paused);
+
+    // One turn of the frame loop; public so that hosts without a blocking loop can drive it.
+    HRESULT runFrame();
+
+    // Device selection.
+    HRESULT buildDeviceCatalog();
+    bool findDepthStencilFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT target, D3DFORMAT* depthFormat);
+    HRESULT createGraphicsDevice();
+    HRESULT resetGraphicsDevice();
+    HRESULT toggleFullscreen();
+    HRESULT forceWindowed();
+    HRESULT destroyGraphics();
+    HRESULT showError(HRESULT code, ErrorKind kind);
+
+    static LRESULT windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The single instance windowProc forwards to.
+    static AppShell* instance();
+
+    // Members the game reads and sets.
+    BYTE startWindowed = 0;
+    UINT selectedModeIndex = 0;
+    DeviceCatalog catalog;
+    BOOL windowed = FALSE;
+    BOOL active = FALSE;
+    BOOL ready = FALSE;
+    D3DPRESENT_PARAMETERS presentParams;
+    HWND window = nullptr;
+    HWND focusWindow = nullptr;
+    IDirect3D8* direct3d = nullptr;
+    IDirect3DDevice8* device = nullptr;
+    D3DSURFACE_DESC backBufferDesc;
+    DWORD windowStyle = 0;
+    RECT windowBounds;
+    RECT clientRect;
+    float elapsedTime = 0.0f;
+    const char* windowTitle = "D3D8 Application";
+    BOOL useDepthBuffer = FALSE;
+    UINT minDepthBits = 16;
+    UINT minStencilBits = 0;
+    UINT creationWidth = 400;
+    UINT creationHeight = 300;
+    D3DDISPLAYMODE preferredMode;
+
+    FrameTimer frameTimer;
+    UINT pauseCount = 0;
+
+private:
+    void refreshBackBufferDesc();
+    void confineCursor();
+};
+
+}  // namespace zarnith

@@ -1,0 +1,29 @@
+// The frame clock: seconds between frames from the performance counter, with the
+// millisecond clock as fallback when the counter is unavailable.
+#pragma once
+
+#include <cstdint>
+
+namespace zarnith {
+
+class FrameTimer {
+public:
+    void start();
+    void stop();
+    // Seconds since the previous call (or since start); 0 while stopped.
+    double elapsed();
+
+private:
+    void ensureFrequency();
+    int64_t counter();
+    // The current reading: the stop time while stopped.
+    int64_t now();
+
+    bool frequencyKnown_ = false;
+    bool useFallback_ = false;
+    double frequency_ = 1.0;
+    int64_t stopTime_ = 0;
+    int64_t lastElapsed_ = 0;
+};
+
+}  // namespace zarnith
