@@ -53,7 +53,8 @@ Mat44* D3DXMatrixRotationZ(Mat44* out, float angle);
 // A zero (or denormal) axis gives the identity: there is no rotation about no axis.
 Mat44* D3DXMatrixRotationAxis(Mat44* out, const Vec3* axis, float angle);
 Mat44* D3DXMatrixRotationQuaternion(Mat44* out, const Quat* q);
-// Returns null when the matrix is singular; *determinant receives it when given.
+// Returns null, leaving out as it was, when the matrix is singular: its determinant is zero,
+// denormal or not finite. *determinant receives the determinant either way when given.
 Mat44* D3DXMatrixInverse(Mat44* out, float* determinant, const Mat44* m);
 Mat44* D3DXMatrixLookAtLH(Mat44* out, const Vec3* eye, const Vec3* at, const Vec3* up);
 Mat44* D3DXMatrixPerspectiveFovLH(Mat44* out, float fovY, float aspect, float zNear, float zFar);
@@ -63,7 +64,8 @@ float D3DXVec3Length(const Vec3* v);
 float D3DXVec3LengthSq(const Vec3* v);
 float D3DXVec3Dot(const Vec3* a, const Vec3* b);
 Vec3* D3DXVec3Cross(Vec3* out, const Vec3* a, const Vec3* b);
-// A zero or denormal-length vector normalises to (0, 0, 0).
+// A zero or denormal vector normalises to (0, 0, 0): one whose squared length is below the
+// smallest normal float (length under about 1.1e-19), where no direction can be told.
 Vec3* D3DXVec3Normalize(Vec3* out, const Vec3* v);
 // x, y, z of (x, y, z, 1) * M divided by w; no division when w is 1 within 2^-23.
 Vec3* D3DXVec3TransformCoord(Vec3* out, const Vec3* v, const Mat44* m);
@@ -71,7 +73,7 @@ Vec3* D3DXVec3TransformCoord(Vec3* out, const Vec3* v, const Mat44* m);
 Vec3* D3DXVec3TransformNormal(Vec3* out, const Vec3* v, const Mat44* m);
 
 Quat* D3DXQuaternionIdentity(Quat* out);
-// A zero quaternion normalises to (0, 0, 0, 0).
+// A zero quaternion (squared length below the smallest normal float) normalises to (0, 0, 0, 0).
 Quat* D3DXQuaternionNormalize(Quat* out, const Quat* q);
 // Rotation q1 followed by rotation q2.
 Quat* D3DXQuaternionMultiply(Quat* out, const Quat* q1, const Quat* q2);
