@@ -1,0 +1,40 @@
+// An OpenGL 3.3 core context on an SDL window. The window must have been created with the
+// attributes of prepareWindowAttributes in force (X11 picks the window's visual at creation).
+#pragma once
+
+struct SDL_Window;
+
+namespace zarnith {
+
+class GlContext {
+public:
+    static constexpr int MajorVersion = 3;
+    static constexpr int MinorVersion = 3;
+
+    // Sets SDL's context and pixel-format attributes; call right before creating a window
+    // that will carry a context. The picture lives in an offscreen buffer of the device,
+    // so the window's own buffer needs colour only.
+    static void prepareWindowAttributes();
+
+    // Makes the context and makes it current; valid() tells whether that worked, error()
+    // says why not.
+    explicit GlContext(SDL_Window* window);
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    bool valid() const { return context_ != nullptr; }
+    const char* error() const { return error_; }
+    SDL_Window* window() const { return window_; }
+    // Makes this context current on its window unless it already is.
+    bool makeCurrent();
+
+private:
+    void fail(const char* what);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    char error_[256] = {};
+};
+
+}  // namespace zarnith

@@ -1,0 +1,654 @@
+#include "host/gl/gl_device.h"
+
+#include "host/gl/gl_back_buffer.h"
+#include "host/sdl/sdl_display.h"
+#include "host/sdl/sdl_window_system.h"
+
+#include <epoxy/gl.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+namespace zarnith {
+
+namespace {
+
+// Render-state values the defaults use that the game itself never names.
+constexpr DWORD D3DFILL_SOLID = 3;
+constexpr DWORD D3DSHADE_GOURAUD = 2;
+
+Mat44 identity() {
+    Mat44 m;
+    D3DXMatrixIdentity(&m);
+    return m;
+}
+
+// The light a slot holds before anything is set: white, directional, pointing along +z.
+D3DLIGHT8 defaultLight() {
+    D3DLIGHT8 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    return light;
+}
+
+bool isTransform(D3DTRANSFORMSTATETYPE state) {
+    return state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION ||
+           (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + D3DTEXTURESTAGES);
+}
+
+D3DFORMAT displayFormatOf(D3DFORMAT backBuffer) {
+    switch (backBuffer) {
+        case D3DFMT_A8R8G8B8:
+            return D3DFMT_X8R8G8B8;
+        case D3DFMT_A1R5G5B5:
+            return D3DFMT_X1R5G5B5;
+        default:
+            return backBuffer;
+    }
+}
+
+}  // namespace
+
+D3DCAPS8 GlDevice::halCaps(UINT adapter, DWORD maxTextureSize) {
+    D3DCAPS8 caps;
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.AdapterOrdinal = adapter;
+    caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
+    caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+    caps.MaxTextureWidth = maxTextureSize;
+    caps.MaxTextureHeight = maxTextureSize;
+    caps.MaxTextureBlendStages = D3DTEXTURESTAGES;
+    caps.MaxSimultaneousTextures = D3DTEXTURESTAGES;
+    caps.MaxActiveLights = MaxLights;
+    caps.MaxStreams = 1;
+    return caps;
+}
+
+HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DWORD behavior,
+                         D3DPRESENT_PARAMETERS* params, int swapInterval, IDirect3DDevice8** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (params == nullptr) return D3DERR_INVALIDCALL;
+    const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                         D3DCREATE_MIXED_VERTEXPROCESSING);
+    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
+        processing != D3DCREATE_MIXED_VERTEXPROCESSING)
+        return D3DERR_INVALIDCALL;
+    const int displays = SDL_GetNumVideoDisplays();
+    if (displays <= 0 || adapter >= static_cast<UINT>(displays)) return D3DERR_INVALIDCALL;
+    SDL_Window* native = SdlWindowSystem::sdlWindow(window);
+    if (native == nullptr) return D3DERR_INVALIDCALL;
+    if ((SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
+
+    GlDevice* created = new (std::nothrow) GlDevice(windows, adapter, window, native);
+    if (created == nullptr) return E_OUTOFMEMORY;
+    created->context_.reset(new (std::nothrow) GlContext(native));
+    if (created->context_ == nullptr || !created->context_->valid()) {
+        std::fprintf(stderr, "zarnith: no OpenGL 3.3 core context on the window (%s)\n",
+                     created->context_ != nullptr ? created->context_->error() : "out of memory");
+        created->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
+    SDL_GL_SetSwapInterval(swapInterval);
+    GLint maxTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    created->maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
+
+    HRESULT hr = created->validate(params);
+    if (SUCCEEDED(hr)) hr = created->applyPresentParameters(*params);
+    if (FAILED(hr)) {
+        created->Release();
+        return hr;
+    }
+    *device = created;
+    return S_OK;
+}
+
+GlDevice::GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Window* native)
+    : windows_(windows), adapter_(adapter), window_(window), native_(native) {
+    resetStates();
+}
+
+GlDevice::~GlDevice() {
+    // Deleting the context frees its framebuffer and textures with it.
+    context_.reset();
+}
+
+bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent(); }
+
+bool GlDevice::fullScreenLost() const { return params_.Windowed == FALSE && windows_.isMinimized(window_); }
+
+void GlDevice::resetStates() {
+    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
+    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
+    renderStates_[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    renderStates_[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    renderStates_[D3DRS_ZWRITEENABLE] = TRUE;
+    renderStates_[D3DRS_ALPHATESTENABLE] = FALSE;
+    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
+    renderStates_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    renderStates_[D3DRS_DITHERENABLE] = FALSE;
+    renderStates_[D3DRS_ALPHABLENDENABLE] = FALSE;
+    renderStates_[D3DRS_FOGENABLE] = FALSE;
+    renderStates_[D3DRS_SPECULARENABLE] = FALSE;
+    renderStates_[D3DRS_ZBIAS] = 0;
+    renderStates_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    renderStates_[D3DRS_LIGHTING] = TRUE;
+    renderStates_[D3DRS_AMBIENT] = 0;
+    renderStates_[D3DRS_NORMALIZENORMALS] = FALSE;
+
+    for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
+        DWORD* states = stageStates_[stage];
+        std::fill(states, states + D3DTSS_COUNT, 0u);
+        states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        states[D3DTSS_TEXCOORDINDEX] = stage;
+        states[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+        states[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        states[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        states[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+        states[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        states[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        states[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+        textureTransforms_[stage] = identity();
+        textures_[stage] = nullptr;
+    }
+    world_ = identity();
+    view_ = identity();
+    projection_ = identity();
+    material_ = D3DMATERIAL8{};
+    for (LightSlot& slot : lights_) slot = LightSlot{defaultLight(), false};
+    streamBuffer_ = nullptr;
+    streamStride_ = 0;
+    indexBuffer_ = nullptr;
+    baseVertexIndex_ = 0;
+    vertexShader_ = 0;
+}
+
+HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
+    if (params == nullptr) return D3DERR_INVALIDCALL;
+    if (params->hDeviceWindow != nullptr && params->hDeviceWindow != window_) return D3DERR_INVALIDCALL;
+    if (params->BackBufferCount > 1) return D3DERR_INVALIDCALL;
+    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+    if (params->SwapEffect != D3DSWAPEFFECT_DISCARD && params->SwapEffect != D3DSWAPEFFECT_FLIP &&
+        params->SwapEffect != D3DSWAPEFFECT_COPY)
+        return D3DERR_INVALIDCALL;
+    switch (params->BackBufferFormat) {
+        case D3DFMT_X8R8G8B8:
+        case D3DFMT_A8R8G8B8:
+        case D3DFMT_R5G6B5:
+        case D3DFMT_X1R5G5B5:
+        case D3DFMT_A1R5G5B5:
+            break;
+        default:
+            return D3DERR_INVALIDCALL;
+    }
+    if (params->EnableAutoDepthStencil != FALSE && !SdlDisplay::isDepthStencilFormat(params->AutoDepthStencilFormat))
+        return D3DERR_INVALIDCALL;
+    UINT width = params->BackBufferWidth;
+    UINT height = params->BackBufferHeight;
+    if (params->Windowed != FALSE && (width == 0 || height == 0)) {
+        int clientWidth = 0, clientHeight = 0;
+        SDL_GetWindowSize(native_, &clientWidth, &clientHeight);
+        if (width == 0) width = static_cast<UINT>(std::max(clientWidth, 1));
+        if (height == 0) height = static_cast<UINT>(std::max(clientHeight, 1));
+    }
+    const UINT limit = std::min<UINT>(MaxBackBufferEdge, maxTextureSize_);
+    if (width == 0 || height == 0 || width > limit || height > limit) return D3DERR_INVALIDCALL;
+    // What the device runs with is written back, as the original platform does.
+    params->BackBufferWidth = width;
+    params->BackBufferHeight = height;
+    params->BackBufferCount = 1;
+    return S_OK;
+}
+
+HRESULT GlDevice::enterFullScreen(const D3DPRESENT_PARAMETERS& params) {
+    const int display = static_cast<int>(adapter_);
+    if (SDL_GetWindowDisplayIndex(native_) != display)
+        SDL_SetWindowPosition(native_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_DisplayMode wanted{};
+    wanted.format = SdlDisplay::sdlFormatOf(displayFormatOf(params.BackBufferFormat));
+    wanted.w = static_cast<int>(params.BackBufferWidth);
+    wanted.h = static_cast<int>(params.BackBufferHeight);
+    wanted.refresh_rate = static_cast<int>(params.FullScreen_RefreshRateInHz);
+    SDL_DisplayMode mode{};
+    // A size the display cannot run is shown scaled on the desktop mode.
+    if (SDL_GetClosestDisplayMode(display, &wanted, &mode) == nullptr && SDL_GetDesktopDisplayMode(display, &mode) != 0)
+        return D3DERR_NOTAVAILABLE;
+    if (SDL_SetWindowDisplayMode(native_, &mode) != 0 || SDL_SetWindowFullscreen(native_, SDL_WINDOW_FULLSCREEN) != 0) {
+        std::fprintf(stderr, "zarnith: could not switch to full screen (SDL: %s)\n", SDL_GetError());
+        return D3DERR_NOTAVAILABLE;
+    }
+    fullScreenMode_.Width = params.BackBufferWidth;
+    fullScreenMode_.Height = params.BackBufferHeight;
+    fullScreenMode_.RefreshRate = mode.refresh_rate > 0 ? static_cast<UINT>(mode.refresh_rate) : 0;
+    fullScreenMode_.Format = displayFormatOf(params.BackBufferFormat);
+    return S_OK;
+}
+
+HRESULT GlDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
+    if (!current()) return D3DERR_NOTAVAILABLE;
+    if (params.Windowed != FALSE) {
+        if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN) != 0 && SDL_SetWindowFullscreen(native_, 0) != 0)
+            return D3DERR_NOTAVAILABLE;
+        SDL_SetWindowSize(native_, static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight));
+    } else {
+        const HRESULT hr = enterFullScreen(params);
+        if (FAILED(hr)) return hr;
+    }
+    if (!makeBackBuffer(params.BackBufferWidth, params.BackBufferHeight, params.EnableAutoDepthStencil != FALSE,
+                        params.AutoDepthStencilFormat))
+        return D3DERR_OUTOFVIDEOMEMORY;
+    glViewport(0, 0, static_cast<GLsizei>(params.BackBufferWidth), static_cast<GLsizei>(params.BackBufferHeight));
+    params_ = params;
+    params_.hDeviceWindow = window_;
+    lost_ = false;
+    needsReset_ = false;
+    inScene_ = false;
+    resetStates();
+    return S_OK;
+}
+
+void GlDevice::freeBackBuffer() {
+    if (framebuffer_ != 0) glDeleteFramebuffers(1, &framebuffer_);
+    if (colorTexture_ != 0) glDeleteTextures(1, &colorTexture_);
+    if (depthBuffer_ != 0) glDeleteRenderbuffers(1, &depthBuffer_);
+    framebuffer_ = 0;
+    colorTexture_ = 0;
+    depthBuffer_ = 0;
+    hasStencil_ = false;
+}
+
+bool GlDevice::makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT depthFormat) {
+    freeBackBuffer();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const GLsizei w = static_cast<GLsizei>(width);
+    const GLsizei h = static_cast<GLsizei>(height);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glGenTextures(1, &colorTexture_);
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture_, 0);
+    if (depth) {
+        GLenum internal = GL_DEPTH_COMPONENT16;
+        GLenum attachment = GL_DEPTH_ATTACHMENT;
+        if (depthFormat == D3DFMT_D24X8) internal = GL_DEPTH_COMPONENT24;
+        if (depthFormat == D3DFMT_D24S8) {
+            internal = GL_DEPTH24_STENCIL8;
+            attachment = GL_DEPTH_STENCIL_ATTACHMENT;
+            hasStencil_ = true;
+        }
+        glGenRenderbuffers(1, &depthBuffer_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+        glRenderbufferStorage(GL_RENDERBUFFER, internal, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depthBuffer_);
+    }
+    if (glGetError() != GL_NO_ERROR || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        freeBackBuffer();
+        return false;
+    }
+    // A new back buffer starts black with the far depth, so a frame read before the first
+    // clear is still the same on every run.
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0) | (hasStencil_ ? GL_STENCIL_BUFFER_BIT : 0));
+    return true;
+}
+
+HRESULT GlDevice::TestCooperativeLevel() {
+    if (fullScreenLost()) {
+        lost_ = true;
+        return D3DERR_DEVICELOST;
+    }
+    if (lost_ || needsReset_) return D3DERR_DEVICENOTRESET;
+    return S_OK;
+}
+
+HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    if (params == nullptr || liveSurfaces_ > 0) return D3DERR_INVALIDCALL;
+    D3DPRESENT_PARAMETERS checked = *params;
+    HRESULT hr = validate(&checked);
+    if (FAILED(hr)) return hr;
+    if (checked.Windowed == FALSE && windows_.isMinimized(window_)) {
+        lost_ = true;
+        return D3DERR_DEVICELOST;
+    }
+    hr = applyPresentParameters(checked);
+    if (FAILED(hr)) {
+        // Part of the old set-up may be gone; nothing runs until a reset succeeds.
+        needsReset_ = true;
+        return hr;
+    }
+    *params = checked;
+    return S_OK;
+}
+
+HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow, const void* dirty) {
+    // Only whole-buffer presentation onto the device's own window is offered.
+    if (source != nullptr || dest != nullptr || dirty != nullptr) return D3DERR_INVALIDCALL;
+    if (destWindow != nullptr && destWindow != window_) return D3DERR_INVALIDCALL;
+    if (fullScreenLost() || lost_ || needsReset_) return D3DERR_DEVICELOST;
+    if (!current() || framebuffer_ == 0) return D3DERR_DEVICELOST;
+    int drawableWidth = 0, drawableHeight = 0;
+    SDL_GL_GetDrawableSize(native_, &drawableWidth, &drawableHeight);
+    const GLint width = static_cast<GLint>(params_.BackBufferWidth);
+    const GLint height = static_cast<GLint>(params_.BackBufferHeight);
+    const bool sameSize = drawableWidth == width && drawableHeight == height;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
+                      sameSize ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(native_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    return S_OK;
+}
+
+HRESULT GlDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) {
+    if (surface == nullptr) return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    if (index != 0 || type != D3DBACKBUFFER_TYPE_MONO || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    GlBackBuffer* buffer = new (std::nothrow) GlBackBuffer(this);
+    if (buffer == nullptr) return E_OUTOFMEMORY;
+    *surface = buffer;
+    return S_OK;
+}
+
+D3DSURFACE_DESC GlDevice::backBufferDesc() const {
+    D3DSURFACE_DESC desc;
+    desc.Format = params_.BackBufferFormat;
+    desc.Type = D3DRTYPE_SURFACE;
+    desc.Usage = D3DUSAGE_RENDERTARGET;
+    desc.Pool = D3DPOOL_DEFAULT;
+    desc.Width = params_.BackBufferWidth;
+    desc.Height = params_.BackBufferHeight;
+    desc.Size = desc.Width * desc.Height * GlBackBuffer::bytesPerPixel(desc.Format);
+    desc.MultiSampleType = D3DMULTISAMPLE_NONE;
+    return desc;
+}
+
+HRESULT GlDevice::readBackBuffer(std::vector<BYTE>& rgba) {
+    if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    const size_t width = params_.BackBufferWidth;
+    const size_t height = params_.BackBufferHeight;
+    const size_t rowBytes = width * 4;
+    rgba.resize(rowBytes * height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // OpenGL hands the bottom row first.
+    for (size_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba.begin() + static_cast<ptrdiff_t>(top * rowBytes),
+                         rgba.begin() + static_cast<ptrdiff_t>((top + 1) * rowBytes),
+                         rgba.begin() + static_cast<ptrdiff_t>(bottom * rowBytes));
+    return S_OK;
+}
+
+HRESULT GlDevice::writeBackBuffer(const std::vector<BYTE>& rgba, const RECT& rect) {
+    const LONG width = static_cast<LONG>(params_.BackBufferWidth);
+    const LONG height = static_cast<LONG>(params_.BackBufferHeight);
+    if (!current() || colorTexture_ == 0) return D3DERR_INVALIDCALL;
+    if (rect.left < 0 || rect.top < 0 || rect.right > width || rect.bottom > height || rect.left >= rect.right ||
+        rect.top >= rect.bottom || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return D3DERR_INVALIDCALL;
+    glBindTexture(GL_TEXTURE_2D, colorTexture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    for (LONG y = rect.top; y < rect.bottom; ++y) {
+        const size_t offset = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(rect.left)) * 4;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, height - 1 - y, rect.right - rect.left, 1, GL_RGBA,
+                        GL_UNSIGNED_BYTE, rgba.data() + offset);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return S_OK;
+}
+
+HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    if (mode == nullptr) return D3DERR_INVALIDCALL;
+    if (params_.Windowed == FALSE) {
+        *mode = fullScreenMode_;
+        return S_OK;
+    }
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(static_cast<int>(adapter_), &desktop) != 0) return D3DERR_NOTAVAILABLE;
+    mode->Width = static_cast<UINT>(desktop.w);
+    mode->Height = static_cast<UINT>(desktop.h);
+    mode->RefreshRate = desktop.refresh_rate > 0 ? static_cast<UINT>(desktop.refresh_rate) : 0;
+    mode->Format = SdlDisplay::formatFromSdl(desktop.format);
+    return S_OK;
+}
+
+HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    if (caps == nullptr) return D3DERR_INVALIDCALL;
+    *caps = halCaps(adapter_, maxTextureSize_);
+    return S_OK;
+}
+
+HRESULT GlDevice::BeginScene() {
+    if (inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = true;
+    return S_OK;
+}
+
+HRESULT GlDevice::EndScene() {
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    inScene_ = false;
+    return S_OK;
+}
+
+HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+    if (count > 0 && rects == nullptr) return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) == 0) return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_ZBUFFER) != 0 && depthBuffer_ == 0) return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) != 0 && !hasStencil_) return D3DERR_INVALIDCALL;
+    if (!(z >= 0.0f && z <= 1.0f)) return D3DERR_INVALIDCALL;
+    if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+
+    GLbitfield mask = 0;
+    if ((flags & D3DCLEAR_TARGET) != 0) mask |= GL_COLOR_BUFFER_BIT;
+    if ((flags & D3DCLEAR_ZBUFFER) != 0) mask |= GL_DEPTH_BUFFER_BIT;
+    if ((flags & D3DCLEAR_STENCIL) != 0) mask |= GL_STENCIL_BUFFER_BIT;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    // A clear writes whatever the drawing states say about writing; drawing sets its own.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
+                 static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
+    glClearDepth(static_cast<double>(z));
+    glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    if (count == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+        return S_OK;
+    }
+    // Rectangles are in top-down pixel rows; the buffer is stored bottom row first.
+    const LONG width = static_cast<LONG>(params_.BackBufferWidth);
+    const LONG height = static_cast<LONG>(params_.BackBufferHeight);
+    glEnable(GL_SCISSOR_TEST);
+    for (DWORD i = 0; i < count; ++i) {
+        const LONG left = std::max<LONG>(rects[i].x1, 0);
+        const LONG top = std::max<LONG>(rects[i].y1, 0);
+        const LONG right = std::min<LONG>(rects[i].x2, width);
+        const LONG bottom = std::min<LONG>(rects[i].y2, height);
+        if (left >= right || top >= bottom) continue;
+        glScissor(left, height - bottom, right - left, bottom - top);
+        glClear(mask);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return S_OK;
+}
+
+HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        world_ = *matrix;
+    else if (state == D3DTS_VIEW)
+        view_ = *matrix;
+    else if (state == D3DTS_PROJECTION)
+        projection_ = *matrix;
+    else
+        textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
+    if (state == D3DTS_WORLD)
+        *matrix = world_;
+    else if (state == D3DTS_VIEW)
+        *matrix = view_;
+    else if (state == D3DTS_PROJECTION)
+        *matrix = projection_;
+    else
+        *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+    return S_OK;
+}
+
+HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
+    if (material == nullptr) return D3DERR_INVALIDCALL;
+    material_ = *material;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
+    if (material == nullptr) return D3DERR_INVALIDCALL;
+    *material = material_;
+    return S_OK;
+}
+
+HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
+    if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
+    if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
+        return D3DERR_INVALIDCALL;
+    lights_[index].light = *light;
+    return S_OK;
+}
+
+HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
+    if (index >= MaxLights) return D3DERR_INVALIDCALL;
+    lights_[index].enabled = enable != FALSE;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
+    if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
+    *light = lights_[index].light;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
+    if (enable == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
+    *enable = lights_[index].enabled ? TRUE : FALSE;
+    return S_OK;
+}
+
+HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
+    renderStates_[state] = value;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    if (value == nullptr || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
+    *value = renderStates_[state];
+    return S_OK;
+}
+
+HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+    if (stage >= D3DTEXTURESTAGES) return D3DERR_INVALIDCALL;
+    textures_[stage] = texture;
+    return S_OK;
+}
+
+HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    if (stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
+    stageStates_[stage][type] = value;
+    return S_OK;
+}
+
+HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    if (value == nullptr || stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
+    *value = stageStates_[stage][type];
+    return S_OK;
+}
+
+HRESULT GlDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8** texture) {
+    if (texture != nullptr) *texture = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
+    if (buffer != nullptr) *buffer = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer8** buffer) {
+    if (buffer != nullptr) *buffer = nullptr;
+    return D3DERR_NOTAVAILABLE;
+}
+
+HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+    if (stream != 0) return D3DERR_INVALIDCALL;
+    streamBuffer_ = buffer;
+    streamStride_ = stride;
+    return S_OK;
+}
+
+HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
+    indexBuffer_ = buffer;
+    baseVertexIndex_ = baseVertexIndex;
+    return S_OK;
+}
+
+HRESULT GlDevice::SetVertexShader(DWORD fvf) {
+    if (fvfVertexSize(fvf) == 0) return D3DERR_INVALIDCALL;
+    vertexShader_ = fvf;
+    return S_OK;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
+    if (!inScene_ || streamBuffer_ == nullptr || vertexShader_ == 0) return D3DERR_INVALIDCALL;
+    return S_OK;
+}
+
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) {
+    if (!inScene_ || streamBuffer_ == nullptr || indexBuffer_ == nullptr || vertexShader_ == 0)
+        return D3DERR_INVALIDCALL;
+    return S_OK;
+}
+
+}  // namespace zarnith

@@ -1,0 +1,149 @@
+// The hardware graphics device on OpenGL 3.3 core: one context on the game's SDL window.
+//
+// The back buffer is an offscreen framebuffer of exactly the size and depth format the
+// present parameters ask for; Present copies it onto the window (scaled when a full-screen
+// mode differs from the asked size) and swaps. Its rows are stored the OpenGL way, bottom row
+// first; reading it back through GetBackBuffer gives top-down rows in the asked format.
+// Between calls the back buffer stays bound as the framebuffer that drawing goes to.
+//
+// This device implements the frame (clear, scenes, present, reset, loss), the queries and
+// the keeping of every state; drawing and resource creation are not available yet.
+// Bound textures, streams and indices are kept as plain pointers, not references, so that
+// a released resource never keeps its device alive.
+#pragma once
+
+#include "host/gl/gl_context.h"
+#include "platform/graphics_device.h"
+
+#include <memory>
+#include <vector>
+
+struct SDL_Window;
+
+namespace zarnith {
+
+class SdlWindowSystem;
+
+class GlDevice final : public IDirect3DDevice8 {
+public:
+    static constexpr DWORD MaxLights = 8;
+    static constexpr UINT MaxBackBufferEdge = 16384;
+
+    // Makes a device on window for adapter (an SDL display index), applying params as Reset
+    // does. swapInterval 1 waits for the display's refresh at Present, 0 does not.
+    static HRESULT create(SdlWindowSystem& windows, UINT adapter, HWND window, DWORD behavior,
+                          D3DPRESENT_PARAMETERS* params, int swapInterval, IDirect3DDevice8** device);
+    // The capabilities of the hardware device on an adapter, given the context's largest
+    // texture edge.
+    static D3DCAPS8 halCaps(UINT adapter, DWORD maxTextureSize);
+
+    HRESULT TestCooperativeLevel() override;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
+    HRESULT Present(const RECT* source, const RECT* dest, HWND destWindow, const void* dirty) override;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) override;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT BeginScene() override;
+    HRESULT EndScene() override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
+
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) override;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) override;
+    HRESULT GetMaterial(D3DMATERIAL8* material) override;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) override;
+    HRESULT LightEnable(DWORD index, BOOL enable) override;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) override;
+
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) override;
+    HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture8** texture) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) override;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** buffer) override;
+
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) override;
+    HRESULT SetVertexShader(DWORD fvf) override;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
+                                 UINT primitiveCount) override;
+
+    // The light record and enable flag at index; the default light when never set.
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light);
+    HRESULT GetLightEnable(DWORD index, BOOL* enable);
+
+    // Back-buffer access for its surface objects. Reset refuses to run while one of them
+    // is alive, as the original platform does, so a surface never outlives its buffer.
+    void surfaceCreated() { ++liveSurfaces_; }
+    void surfaceDestroyed() { --liveSurfaces_; }
+    UINT liveSurfaces() const { return liveSurfaces_; }
+    D3DSURFACE_DESC backBufferDesc() const;
+    // The whole back buffer as 8-bit R, G, B, A pixels, top row first.
+    HRESULT readBackBuffer(std::vector<BYTE>& rgba);
+    // Stores one rectangle of such a whole-buffer picture back into the back buffer.
+    HRESULT writeBackBuffer(const std::vector<BYTE>& rgba, const RECT& rect);
+
+private:
+    struct LightSlot {
+        D3DLIGHT8 light;
+        bool enabled = false;
+    };
+
+    GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Window* native);
+    ~GlDevice() override;
+
+    bool fullScreenLost() const;
+    // Checks present parameters against what the device can run, filling the window's size
+    // for a windowed zero size; D3DERR_INVALIDCALL when they ask for something it cannot.
+    HRESULT validate(D3DPRESENT_PARAMETERS* params) const;
+    HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    HRESULT enterFullScreen(const D3DPRESENT_PARAMETERS& params);
+    bool makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT depthFormat);
+    void freeBackBuffer();
+    void resetStates();
+    bool current();
+
+    SdlWindowSystem& windows_;
+    UINT adapter_;
+    HWND window_;
+    SDL_Window* native_;
+    std::unique_ptr<GlContext> context_;
+    DWORD maxTextureSize_ = 0;
+
+    D3DPRESENT_PARAMETERS params_;
+    D3DDISPLAYMODE fullScreenMode_;
+    UINT liveSurfaces_ = 0;
+    bool lost_ = false;
+    bool needsReset_ = false;
+    bool inScene_ = false;
+
+    unsigned framebuffer_ = 0;
+    unsigned colorTexture_ = 0;
+    unsigned depthBuffer_ = 0;
+    bool hasStencil_ = false;
+
+    DWORD renderStates_[D3DRS_COUNT] = {};
+    DWORD stageStates_[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
+    D3DMATRIX world_;
+    D3DMATRIX view_;
+    D3DMATRIX projection_;
+    D3DMATRIX textureTransforms_[D3DTEXTURESTAGES];
+    D3DMATERIAL8 material_;
+    LightSlot lights_[MaxLights];
+    IDirect3DBaseTexture8* textures_[D3DTEXTURESTAGES] = {};
+    IDirect3DVertexBuffer8* streamBuffer_ = nullptr;
+    UINT streamStride_ = 0;
+    IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
+    UINT baseVertexIndex_ = 0;
+    DWORD vertexShader_ = 0;
+};
+
+}  // namespace zarnith

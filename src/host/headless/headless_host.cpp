@@ -1,0 +1,44 @@
+#include "host/headless/headless_host.h"
+
+namespace zarnith {
+
+HeadlessHost::HeadlessHost(std::string settingsPath)
+    : display_(new HeadlessDisplay()), input_(std::make_shared<InputState>()), settings_(std::move(settingsPath)) {}
+
+HeadlessHost::~HeadlessHost() {
+    uninstall();
+    // Devices still alive hold their own reference to the display.
+    display_->Release();
+}
+
+IDirect3D8* HeadlessHost::createDirect3D() {
+    display_->AddRef();
+    return display_;
+}
+
+HRESULT HeadlessHost::createInput(IDirectInput8** input) {
+    if (input == nullptr) return E_INVALIDARG;
+    *input = new HeadlessInput(input_);
+    return S_OK;
+}
+
+HRESULT HeadlessHost::createSound(IDirectSound8** sound) {
+    if (sound != nullptr) *sound = nullptr;
+    return DSERR_NODRIVER;
+}
+
+HRESULT HeadlessHost::createMusicObject(const GUID&, void** object) {
+    if (object != nullptr) *object = nullptr;
+    return E_NOINTERFACE;
+}
+
+void HeadlessHost::install() {
+    resetWindowing();
+    installHost(this);
+}
+
+void HeadlessHost::uninstall() {
+    if (currentHost() == this) installHost(nullptr);
+}
+
+}  // namespace zarnith

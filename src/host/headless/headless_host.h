@@ -1,0 +1,56 @@
+// The host the simulator and the tests run the game on: a display of recording devices,
+// scripted keyboard and mouse, an injected clock and message driver, and a settings store
+// in memory or in a file. Nothing here touches a desktop.
+#pragma once
+
+#include "host/headless/headless_display.h"
+#include "host/headless/headless_input.h"
+#include "host/headless/headless_window_system.h"
+#include "host/headless/recording_device.h"
+#include "host/settings/registry_store.h"
+#include "platform/host.h"
+
+#include <memory>
+#include <string>
+
+namespace zarnith {
+
+class HeadlessHost : public Host {
+public:
+    // An empty settings path keeps the settings in memory; a path loads them from that
+    // file when the game opens its key and saves them there when it closes it.
+    explicit HeadlessHost(std::string settingsPath = {});
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
+
+    // A new reference to the host's one display (configure it through display()).
+    IDirect3D8* createDirect3D() override;
+    // A HeadlessInput on inputState().
+    HRESULT createInput(IDirectInput8** input) override;
+    // No audio yet: DSERR_NODRIVER and E_NOINTERFACE.
+    HRESULT createSound(IDirectSound8** sound) override;
+    HRESULT createMusicObject(const GUID& classId, void** object) override;
+    WindowSystem& windows() override { return windows_; }
+    SettingsStore& settings() override { return settings_; }
+
+    HeadlessDisplay& display() { return *display_; }
+    // The device the display created last, while it is alive; null otherwise.
+    RecordingDevice* device() const { return display_->lastDevice(); }
+    HeadlessWindowSystem& windowSystem() { return windows_; }
+    InputState& inputState() { return *input_; }
+    RegistryStore& settingsStore() { return settings_; }
+
+    // Installs this host for the platform calls (and resets the shared window state);
+    // uninstall puts back no host. The destructor uninstalls a host that is still installed.
+    void install();
+    void uninstall();
+
+private:
+    HeadlessDisplay* display_;
+    HeadlessWindowSystem windows_;
+    std::shared_ptr<InputState> input_;
+    RegistryStore settings_;
+};
+
+}  // namespace zarnith

@@ -1,0 +1,861 @@
+#include "host/headless/recording_device.h"
+
+#include "host/headless/recording_cube_texture.h"
+#include "host/headless/recording_index_buffer.h"
+#include "host/headless/recording_surface.h"
+#include "host/headless/recording_texture.h"
+#include "host/headless/recording_vertex_buffer.h"
+#include "platform/windowing.h"
+
+#include <algorithm>
+
+namespace zarnith {
+
+namespace {
+
+constexpr UINT MaxSurfaceEdge = 16384;
+constexpr UINT MaxTextureEdge = 4096;
+// Larger buffers than this are refused as the video memory a device would not have.
+constexpr UINT MaxBufferLength = 64u << 20;
+
+const char* const opNames[] = {
+    "TestCooperativeLevel",
+    "Reset",
+    "Present",
+    "GetBackBuffer",
+    "GetDisplayMode",
+    "GetDeviceCaps",
+    "BeginScene",
+    "EndScene",
+    "Clear",
+    "SetTransform",
+    "GetTransform",
+    "SetMaterial",
+    "GetMaterial",
+    "SetLight",
+    "LightEnable",
+    "SetRenderState",
+    "GetRenderState",
+    "SetTexture",
+    "SetTextureStageState",
+    "GetTextureStageState",
+    "CreateTexture",
+    "CreateCubeTexture",
+    "CreateVertexBuffer",
+    "CreateIndexBuffer",
+    "SetStreamSource",
+    "SetIndices",
+    "SetVertexShader",
+    "DrawPrimitive",
+    "DrawIndexedPrimitive",
+    "VertexBuffer::Lock",
+    "VertexBuffer::Unlock",
+    "IndexBuffer::Lock",
+    "IndexBuffer::Unlock",
+    "Texture::LockRect",
+    "Texture::UnlockRect",
+};
+static_assert(sizeof(opNames) / sizeof(opNames[0]) == static_cast<size_t>(DeviceOp::Count));
+
+// Vertices a primitive list of count primitives uses; 0 for an unknown type.
+UINT verticesOf(D3DPRIMITIVETYPE type, UINT count) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return count;
+        case D3DPT_LINELIST:
+            return count * 2;
+        case D3DPT_LINESTRIP:
+            return count + 1;
+        case D3DPT_TRIANGLELIST:
+            return count * 3;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
+            return count + 2;
+        default:
+            return 0;
+    }
+}
+
+bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
+
+// Usage that a pool cannot have: render targets and depth surfaces live in the default
+// pool, and a managed resource cannot be dynamic.
+bool usageFitsPool(DWORD usage, D3DPOOL pool) {
+    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) return false;
+    if ((usage & D3DUSAGE_DYNAMIC) != 0 && pool == D3DPOOL_MANAGED) return false;
+    return true;
+}
+
+D3DLIGHT8 defaultLight() {
+    D3DLIGHT8 light;
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
+    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
+    return light;
+}
+
+Mat44 identity() {
+    Mat44 m;
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+D3DCAPS8 commonCaps(UINT adapter) {
+    D3DCAPS8 caps;
+    caps.AdapterOrdinal = adapter;
+    caps.Caps2 = D3DCAPS2_CANRENDERWINDOWED;
+    caps.TextureCaps = D3DPTEXTURECAPS_CUBEMAP;
+    caps.MaxTextureWidth = MaxTextureEdge;
+    caps.MaxTextureHeight = MaxTextureEdge;
+    caps.MaxTextureRepeat = 8192;
+    caps.MaxTextureAspectRatio = MaxTextureEdge;
+    caps.MaxAnisotropy = 1;
+    caps.MaxVertexW = 1e10f;
+    caps.MaxTextureBlendStages = D3DTEXTURESTAGES;
+    caps.MaxSimultaneousTextures = D3DTEXTURESTAGES;
+    caps.MaxActiveLights = 8;
+    caps.MaxPointSize = 64.0f;
+    caps.MaxPrimitiveCount = 0xFFFFF;
+    caps.MaxVertexIndex = 0xFFFFF;
+    caps.MaxStreams = 1;
+    caps.MaxStreamStride = 255;
+    return caps;
+}
+
+}  // namespace
+
+const char* deviceOpName(DeviceOp op) {
+    const size_t index = static_cast<size_t>(op);
+    return index < static_cast<size_t>(DeviceOp::Count) ? opNames[index] : "?";
+}
+
+D3DCAPS8 RecordingDevice::hardwareCaps(UINT adapter) {
+    D3DCAPS8 caps = commonCaps(adapter);
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
+    return caps;
+}
+
+D3DCAPS8 RecordingDevice::nullReferenceCaps(UINT adapter) {
+    D3DCAPS8 caps = commonCaps(adapter);
+    caps.DeviceType = D3DDEVTYPE_REF;
+    caps.PrimitiveMiscCaps = D3DPMISCCAPS_NULLREFERENCE;
+    return caps;
+}
+
+RecordingDevice::RecordingDevice(const RecordingDeviceSetup& setup) : setup_(setup) {
+    if (setup_.parent != nullptr) setup_.parent->AddRef();
+    log_.reserve(4096);
+    resetState();
+}
+
+RecordingDevice::~RecordingDevice() {
+    if (setup_.destroyed != nullptr) setup_.destroyed(setup_.destroyedContext, this);
+    if (setup_.parent != nullptr) setup_.parent->Release();
+}
+
+HRESULT RecordingDevice::create(const RecordingDeviceSetup& setup, D3DPRESENT_PARAMETERS* params,
+                                RecordingDevice** device) {
+    if (device == nullptr) return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    RecordingDevice* made = new RecordingDevice(setup);
+    const HRESULT result = made->validate(params);
+    if (FAILED(result)) {
+        made->Release();
+        return result;
+    }
+    made->params_ = *params;
+    made->resetState();
+    *device = made;
+    return S_OK;
+}
+
+HRESULT RecordingDevice::validate(D3DPRESENT_PARAMETERS* params) const {
+    if (params == nullptr) return D3DERR_INVALIDCALL;
+    if (params->BackBufferCount > 3) return D3DERR_INVALIDCALL;
+    if (params->SwapEffect < D3DSWAPEFFECT_DISCARD || params->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
+    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+
+    UINT width = params->BackBufferWidth;
+    UINT height = params->BackBufferHeight;
+    if (params->Windowed != FALSE) {
+        if (params->BackBufferFormat != setup_.desktopMode.Format) return D3DERR_INVALIDCALL;
+        if (width == 0 || height == 0) {
+            // As on the original platform: a windowed back buffer of size 0 takes the window's.
+            RECT client;
+            if (params->hDeviceWindow == nullptr || GetClientRect(params->hDeviceWindow, &client) == FALSE)
+                return D3DERR_INVALIDCALL;
+            if (width == 0) width = static_cast<UINT>(std::max<LONG>(client.right - client.left, 0));
+            if (height == 0) height = static_cast<UINT>(std::max<LONG>(client.bottom - client.top, 0));
+        }
+        if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
+    } else {
+        if (width == 0 || height == 0) return D3DERR_INVALIDCALL;
+        if (setup_.fullscreenModes.empty()) {
+            const D3DFORMAT f = params->BackBufferFormat;
+            if (f != D3DFMT_X8R8G8B8 && f != D3DFMT_R5G6B5 && f != D3DFMT_X1R5G5B5) return D3DERR_INVALIDCALL;
+        } else {
+            const bool listed = std::any_of(setup_.fullscreenModes.begin(), setup_.fullscreenModes.end(),
+                                            [&](const D3DDISPLAYMODE& mode) {
+                                                return mode.Width == width && mode.Height == height &&
+                                                       mode.Format == params->BackBufferFormat;
+                                            });
+            if (!listed) return D3DERR_INVALIDCALL;
+        }
+    }
+    if (width > MaxSurfaceEdge || height > MaxSurfaceEdge) return D3DERR_INVALIDCALL;
+    if (params->EnableAutoDepthStencil != FALSE &&
+        std::find(setup_.depthFormats.begin(), setup_.depthFormats.end(), params->AutoDepthStencilFormat) ==
+            setup_.depthFormats.end())
+        return D3DERR_INVALIDCALL;
+
+    // The parameters are valid: fill in what the device chose, as the original platform does.
+    params->BackBufferWidth = width;
+    params->BackBufferHeight = height;
+    if (params->BackBufferCount == 0) params->BackBufferCount = 1;
+    return S_OK;
+}
+
+void RecordingDevice::resetState() {
+    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
+    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
+    renderStates_[D3DRS_FILLMODE] = 3;   // solid
+    renderStates_[D3DRS_SHADEMODE] = 2;  // Gouraud
+    renderStates_[D3DRS_ZWRITEENABLE] = TRUE;
+    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
+    renderStates_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    renderStates_[25] = D3DCMP_ALWAYS;  // alpha function
+    renderStates_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    renderStates_[136] = TRUE;  // clipping
+    renderStates_[D3DRS_LIGHTING] = TRUE;
+    renderStates_[141] = TRUE;  // colour vertex
+    renderStates_[145] = 1;     // diffuse from vertex colour 1
+    renderStates_[146] = 2;     // specular from vertex colour 2
+    renderStates_[168] = 0xF;   // all colour channels written
+
+    for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
+        DWORD* states = stageStates_[stage];
+        std::fill(states, states + D3DTSS_COUNT, 0u);
+        states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
+        states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        states[D3DTSS_TEXCOORDINDEX] = stage;
+        states[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
+        states[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
+        states[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
+        states[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
+        states[D3DTSS_MINFILTER] = D3DTEXF_POINT;
+        states[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
+        states[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
+        textures_[stage] = nullptr;
+    }
+    const Mat44 one = identity();
+    std::fill(std::begin(transforms_), std::end(transforms_), one);
+    material_ = D3DMATERIAL8{};
+    std::fill(std::begin(lights_), std::end(lights_), defaultLight());
+    std::fill(std::begin(lightEnabled_), std::end(lightEnabled_), false);
+    stream_ = nullptr;
+    streamStride_ = 0;
+    indices_ = nullptr;
+    baseVertexIndex_ = 0;
+    vertexShader_ = 0;
+    inScene_ = false;
+}
+
+// --- The log
+
+DeviceCall* RecordingDevice::record(DeviceOp op, HRESULT result) {
+    if (clearAtNextCall_) {
+        log_.clear();
+        clearAtNextCall_ = false;
+    }
+    if (logMode_ == LogMode::Off) return nullptr;
+    if (log_.size() >= logLimit_) {
+        ++dropped_;
+        return nullptr;
+    }
+    DeviceCall& call = log_.emplace_back();
+    call.op = op;
+    call.result = result;
+    return &call;
+}
+
+void RecordingDevice::logLock(DeviceOp op, const void* object, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3,
+                              HRESULT result) {
+    if (DeviceCall* call = record(op, result)) {
+        call->object = object;
+        call->args[0] = a0;
+        call->args[1] = a1;
+        call->args[2] = a2;
+        call->args[3] = a3;
+    }
+}
+
+void RecordingDevice::clearLog() {
+    log_.clear();
+    dropped_ = 0;
+    clearAtNextCall_ = false;
+}
+
+void RecordingDevice::setLogMode(LogMode mode) {
+    logMode_ = mode;
+    clearAtNextCall_ = false;
+    if (mode == LogMode::Off) log_.clear();
+}
+
+void RecordingDevice::setLogLimit(size_t maxCalls) {
+    logLimit_ = maxCalls;
+    if (log_.size() > logLimit_) log_.resize(logLimit_);
+    log_.reserve(std::min<size_t>(logLimit_, size_t(1) << 16));
+}
+
+size_t RecordingDevice::countOf(DeviceOp op) const {
+    return static_cast<size_t>(
+        std::count_if(log_.begin(), log_.end(), [op](const DeviceCall& call) { return call.op == op; }));
+}
+
+std::vector<size_t> RecordingDevice::indicesOf(DeviceOp op) const {
+    std::vector<size_t> found;
+    for (size_t i = 0; i < log_.size(); ++i)
+        if (log_[i].op == op) found.push_back(i);
+    return found;
+}
+
+const DeviceCall* RecordingDevice::lastCallOf(DeviceOp op) const {
+    for (size_t i = log_.size(); i > 0; --i)
+        if (log_[i - 1].op == op) return &log_[i - 1];
+    return nullptr;
+}
+
+bool RecordingDevice::renderStateBefore(size_t before, D3DRENDERSTATETYPE state, DWORD* value) const {
+    for (size_t i = std::min(before, log_.size()); i > 0; --i) {
+        const DeviceCall& call = log_[i - 1];
+        if (call.op == DeviceOp::SetRenderState && call.args[0] == state && SUCCEEDED(call.result)) {
+            if (value != nullptr) *value = call.args[1];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RecordingDevice::transformBefore(size_t before, D3DTRANSFORMSTATETYPE state, Mat44* matrix) const {
+    for (size_t i = std::min(before, log_.size()); i > 0; --i) {
+        const DeviceCall& call = log_[i - 1];
+        if (call.op == DeviceOp::SetTransform && call.args[0] == state && SUCCEEDED(call.result)) {
+            if (matrix != nullptr) *matrix = call.matrix();
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- The current state
+
+DWORD RecordingDevice::renderState(D3DRENDERSTATETYPE state) const {
+    return state < D3DRS_COUNT ? renderStates_[state] : 0;
+}
+
+DWORD RecordingDevice::textureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const {
+    return stage < D3DTEXTURESTAGES && type < D3DTSS_COUNT ? stageStates_[stage][type] : 0;
+}
+
+Mat44 RecordingDevice::transform(D3DTRANSFORMSTATETYPE state) const {
+    return state < TransformCount ? transforms_[state] : identity();
+}
+
+D3DLIGHT8 RecordingDevice::light(DWORD index) const { return index < MaxLights ? lights_[index] : defaultLight(); }
+
+bool RecordingDevice::lightEnabled(DWORD index) const { return index < MaxLights && lightEnabled_[index]; }
+
+IDirect3DBaseTexture8* RecordingDevice::texture(DWORD stage) const {
+    return stage < D3DTEXTURESTAGES ? textures_[stage] : nullptr;
+}
+
+// --- Resource bookkeeping
+
+void RecordingDevice::resourceCreated(D3DPOOL pool) {
+    ++liveResources_;
+    if (pool == D3DPOOL_DEFAULT) ++liveDefaultPool_;
+}
+
+void RecordingDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
+    --liveResources_;
+    if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
+    for (IDirect3DBaseTexture8*& bound : textures_)
+        if (bound != nullptr && static_cast<IDirect3DResource8*>(bound) == resource) bound = nullptr;
+    if (stream_ != nullptr && static_cast<IDirect3DResource8*>(stream_) == resource) {
+        stream_ = nullptr;
+        streamStride_ = 0;
+    }
+    if (indices_ != nullptr && static_cast<IDirect3DResource8*>(indices_) == resource) indices_ = nullptr;
+}
+
+// --- Frame and presentation
+
+HRESULT RecordingDevice::TestCooperativeLevel() {
+    record(DeviceOp::TestCooperativeLevel, cooperativeLevel_);
+    return cooperativeLevel_;
+}
+
+HRESULT RecordingDevice::Reset(D3DPRESENT_PARAMETERS* params) {
+    HRESULT result = S_OK;
+    if (cooperativeLevel_ == D3DERR_DEVICELOST) {
+        result = D3DERR_DEVICELOST;
+    } else if (liveDefaultPool_ > 0) {
+        result = D3DERR_INVALIDCALL;
+    } else {
+        result = validate(params);
+    }
+    if (SUCCEEDED(result)) {
+        params_ = *params;
+        resetState();
+        cooperativeLevel_ = S_OK;
+    } else if (result == D3DERR_INVALIDCALL) {
+        cooperativeLevel_ = D3DERR_DEVICENOTRESET;
+    }
+    if (DeviceCall* call = record(DeviceOp::Reset, result)) {
+        if (params != nullptr) {
+            call->args[0] = params->BackBufferWidth;
+            call->args[1] = params->BackBufferHeight;
+            call->args[2] = params->BackBufferFormat;
+            call->args[3] = static_cast<uint32_t>(params->Windowed);
+            call->args[4] = params->AutoDepthStencilFormat;
+        }
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::Present(const RECT*, const RECT*, HWND, const void*) {
+    ++presents_;
+    HRESULT result = S_OK;
+    if (inScene_)
+        result = D3DERR_INVALIDCALL;
+    else if (cooperativeLevel_ == D3DERR_DEVICELOST || cooperativeLevel_ == D3DERR_DEVICENOTRESET)
+        result = D3DERR_DEVICELOST;
+    record(DeviceOp::Present, result);
+    if (logMode_ == LogMode::CurrentFrame) clearAtNextCall_ = true;
+    return result;
+}
+
+HRESULT RecordingDevice::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) {
+    HRESULT result = S_OK;
+    RecordingSurface* made = nullptr;
+    if (surface == nullptr || index >= params_.BackBufferCount || type != D3DBACKBUFFER_TYPE_MONO) {
+        result = D3DERR_INVALIDCALL;
+    } else {
+        made = new RecordingSurface(this, params_.BackBufferWidth, params_.BackBufferHeight, params_.BackBufferFormat,
+                                    D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT);
+        *surface = made;
+    }
+    if (surface != nullptr && made == nullptr) *surface = nullptr;
+    if (DeviceCall* call = record(DeviceOp::GetBackBuffer, result)) {
+        call->args[0] = index;
+        call->args[1] = type;
+        call->object = made;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
+    HRESULT result = S_OK;
+    D3DDISPLAYMODE current = setup_.desktopMode;
+    if (params_.Windowed == FALSE) {
+        current.Width = params_.BackBufferWidth;
+        current.Height = params_.BackBufferHeight;
+        current.Format = params_.BackBufferFormat;
+        current.RefreshRate = params_.FullScreen_RefreshRateInHz;
+        if (current.RefreshRate == 0) {
+            current.RefreshRate = 60;
+            for (const D3DDISPLAYMODE& listed : setup_.fullscreenModes) {
+                if (listed.Width == current.Width && listed.Height == current.Height &&
+                    listed.Format == current.Format && listed.RefreshRate != 0) {
+                    current.RefreshRate = listed.RefreshRate;
+                    break;
+                }
+            }
+        }
+    }
+    if (mode == nullptr)
+        result = D3DERR_INVALIDCALL;
+    else
+        *mode = current;
+    if (DeviceCall* call = record(DeviceOp::GetDisplayMode, result)) {
+        call->args[0] = current.Width;
+        call->args[1] = current.Height;
+        call->args[2] = current.RefreshRate;
+        call->args[3] = current.Format;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::GetDeviceCaps(D3DCAPS8* caps) {
+    const HRESULT result = caps != nullptr ? S_OK : D3DERR_INVALIDCALL;
+    if (caps != nullptr) *caps = setup_.caps;
+    record(DeviceOp::GetDeviceCaps, result);
+    return result;
+}
+
+HRESULT RecordingDevice::BeginScene() {
+    const HRESULT result = inScene_ ? D3DERR_INVALIDCALL : S_OK;
+    inScene_ = true;
+    record(DeviceOp::BeginScene, result);
+    return result;
+}
+
+HRESULT RecordingDevice::EndScene() {
+    const HRESULT result = inScene_ ? S_OK : D3DERR_INVALIDCALL;
+    inScene_ = false;
+    record(DeviceOp::EndScene, result);
+    return result;
+}
+
+HRESULT RecordingDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                               DWORD stencil) {
+    HRESULT result = S_OK;
+    const bool hasDepth = params_.EnableAutoDepthStencil != FALSE;
+    const bool hasStencil = hasDepth && (params_.AutoDepthStencilFormat == D3DFMT_D24S8 ||
+                                         params_.AutoDepthStencilFormat == D3DFMT_D15S1 ||
+                                         params_.AutoDepthStencilFormat == D3DFMT_D24X4S4);
+    if ((count != 0 && rects == nullptr) || flags == 0 ||
+        (flags & ~(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0 ||
+        ((flags & D3DCLEAR_ZBUFFER) != 0 && !hasDepth) || ((flags & D3DCLEAR_STENCIL) != 0 && !hasStencil) ||
+        ((flags & D3DCLEAR_ZBUFFER) != 0 && !(z >= 0.0f && z <= 1.0f)))
+        result = D3DERR_INVALIDCALL;
+    if (DeviceCall* call = record(DeviceOp::Clear, result)) {
+        call->args[0] = count;
+        call->args[1] = flags;
+        call->args[2] = color;
+        call->args[3] = stencil;
+        call->floats[0] = z;
+    }
+    return result;
+}
+
+// --- Transforms, lights and states
+
+HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
+    const HRESULT result = (matrix == nullptr || state >= TransformCount) ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) transforms_[state] = *matrix;
+    if (DeviceCall* call = record(DeviceOp::SetTransform, result)) {
+        call->args[0] = state;
+        if (matrix != nullptr) call->write(*matrix);
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
+    const HRESULT result = (matrix == nullptr || state >= TransformCount) ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) *matrix = transforms_[state];
+    if (DeviceCall* call = record(DeviceOp::GetTransform, result)) {
+        call->args[0] = state;
+        if (SUCCEEDED(result)) call->write(*matrix);
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetMaterial(const D3DMATERIAL8* material) {
+    const HRESULT result = material == nullptr ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) material_ = *material;
+    if (DeviceCall* call = record(DeviceOp::SetMaterial, result))
+        if (material != nullptr) call->write(*material);
+    return result;
+}
+
+HRESULT RecordingDevice::GetMaterial(D3DMATERIAL8* material) {
+    const HRESULT result = material == nullptr ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) *material = material_;
+    if (DeviceCall* call = record(DeviceOp::GetMaterial, result))
+        if (SUCCEEDED(result)) call->write(material_);
+    return result;
+}
+
+HRESULT RecordingDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
+    HRESULT result = S_OK;
+    if (light == nullptr || index >= MaxLights || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
+        result = D3DERR_INVALIDCALL;
+    if (SUCCEEDED(result)) lights_[index] = *light;
+    if (DeviceCall* call = record(DeviceOp::SetLight, result)) {
+        call->args[0] = index;
+        if (light != nullptr) call->write(*light);
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::LightEnable(DWORD index, BOOL enable) {
+    const HRESULT result = index >= MaxLights ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) lightEnabled_[index] = enable != FALSE;
+    if (DeviceCall* call = record(DeviceOp::LightEnable, result)) {
+        call->args[0] = index;
+        call->args[1] = static_cast<uint32_t>(enable);
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    const HRESULT result = state >= D3DRS_COUNT ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) renderStates_[state] = value;
+    if (DeviceCall* call = record(DeviceOp::SetRenderState, result)) {
+        call->args[0] = state;
+        call->args[1] = value;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
+    const HRESULT result = (value == nullptr || state >= D3DRS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) *value = renderStates_[state];
+    if (DeviceCall* call = record(DeviceOp::GetRenderState, result)) {
+        call->args[0] = state;
+        call->args[1] = SUCCEEDED(result) ? *value : 0;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
+    HRESULT result = stage >= D3DTEXTURESTAGES ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result) && texture != nullptr) {
+        // Only this device's own textures can be bound.
+        const auto* flat = dynamic_cast<RecordingTexture*>(texture);
+        const auto* cube = dynamic_cast<RecordingCubeTexture*>(texture);
+        const RecordingDevice* owner = flat != nullptr ? flat->device() : cube != nullptr ? cube->device() : nullptr;
+        if (owner != this) result = D3DERR_INVALIDCALL;
+    }
+    if (SUCCEEDED(result)) textures_[stage] = texture;
+    if (DeviceCall* call = record(DeviceOp::SetTexture, result)) {
+        call->args[0] = stage;
+        call->object = texture;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+    const HRESULT result = (stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) stageStates_[stage][type] = value;
+    if (DeviceCall* call = record(DeviceOp::SetTextureStageState, result)) {
+        call->args[0] = stage;
+        call->args[1] = type;
+        call->args[2] = value;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
+    const HRESULT result =
+        (value == nullptr || stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result)) *value = stageStates_[stage][type];
+    if (DeviceCall* call = record(DeviceOp::GetTextureStageState, result)) {
+        call->args[0] = stage;
+        call->args[1] = type;
+        call->args[2] = SUCCEEDED(result) ? *value : 0;
+    }
+    return result;
+}
+
+// --- Resources
+
+HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                                       D3DPOOL pool, IDirect3DTexture8** texture) {
+    HRESULT result = S_OK;
+    RecordingTexture* made = nullptr;
+    if (texture == nullptr || width == 0 || height == 0 || width > setup_.caps.MaxTextureWidth ||
+        height > setup_.caps.MaxTextureHeight || levels > RecordingTexture::fullChain(width, height) ||
+        !validPool(pool) || !usageFitsPool(usage, pool) || (usage & D3DUSAGE_DEPTHSTENCIL) != 0 ||
+        !SurfaceLevel::isTextureFormat(format) ||
+        ((usage & D3DUSAGE_RENDERTARGET) != 0 && !SurfaceLevel::isRenderTargetFormat(format)))
+        result = D3DERR_INVALIDCALL;
+    else if (FAILED(creationFailure_))
+        result = creationFailure_;
+    else
+        made = new RecordingTexture(this, width, height, levels, usage, format, pool);
+    if (texture != nullptr) *texture = made;
+    if (DeviceCall* call = record(DeviceOp::CreateTexture, result)) {
+        call->args[0] = width;
+        call->args[1] = height;
+        call->args[2] = levels;
+        call->args[3] = usage;
+        call->args[4] = format;
+        call->args[5] = pool;
+        call->object = made;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                           IDirect3DCubeTexture8** texture) {
+    HRESULT result = S_OK;
+    RecordingCubeTexture* made = nullptr;
+    if (texture == nullptr || edge == 0 || edge > setup_.caps.MaxTextureWidth ||
+        levels > RecordingTexture::fullChain(edge, edge) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        (usage & D3DUSAGE_DEPTHSTENCIL) != 0 || !SurfaceLevel::isTextureFormat(format) ||
+        (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
+        result = D3DERR_INVALIDCALL;
+    else if (FAILED(creationFailure_))
+        result = creationFailure_;
+    else
+        made = new RecordingCubeTexture(this, edge, levels, usage, format, pool);
+    if (texture != nullptr) *texture = made;
+    if (DeviceCall* call = record(DeviceOp::CreateCubeTexture, result)) {
+        call->args[0] = edge;
+        call->args[1] = levels;
+        call->args[2] = usage;
+        call->args[3] = format;
+        call->args[4] = pool;
+        call->object = made;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                            IDirect3DVertexBuffer8** buffer) {
+    HRESULT result = S_OK;
+    RecordingVertexBuffer* made = nullptr;
+    if (buffer == nullptr || length == 0 || (fvf != 0 && length < fvfVertexSize(fvf)) || !validPool(pool) ||
+        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+        result = D3DERR_INVALIDCALL;
+    else if (length > MaxBufferLength)
+        result = D3DERR_OUTOFVIDEOMEMORY;
+    else if (FAILED(creationFailure_))
+        result = creationFailure_;
+    else
+        made = new RecordingVertexBuffer(this, length, usage, fvf, pool);
+    if (buffer != nullptr) *buffer = made;
+    if (DeviceCall* call = record(DeviceOp::CreateVertexBuffer, result)) {
+        call->args[0] = length;
+        call->args[1] = usage;
+        call->args[2] = fvf;
+        call->args[3] = pool;
+        call->object = made;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                           IDirect3DIndexBuffer8** buffer) {
+    HRESULT result = S_OK;
+    RecordingIndexBuffer* made = nullptr;
+    if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
+        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+        result = D3DERR_INVALIDCALL;
+    else if (length > MaxBufferLength)
+        result = D3DERR_OUTOFVIDEOMEMORY;
+    else if (FAILED(creationFailure_))
+        result = creationFailure_;
+    else
+        made = new RecordingIndexBuffer(this, length, usage, format, pool);
+    if (buffer != nullptr) *buffer = made;
+    if (DeviceCall* call = record(DeviceOp::CreateIndexBuffer, result)) {
+        call->args[0] = length;
+        call->args[1] = usage;
+        call->args[2] = format;
+        call->args[3] = pool;
+        call->object = made;
+    }
+    return result;
+}
+
+// --- Geometry
+
+HRESULT RecordingDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
+    HRESULT result = stream != 0 ? D3DERR_INVALIDCALL : S_OK;
+    if (SUCCEEDED(result) && buffer != nullptr) {
+        const auto* own = dynamic_cast<RecordingVertexBuffer*>(buffer);
+        if (own == nullptr || own->device() != this || stride == 0 || stride > setup_.caps.MaxStreamStride)
+            result = D3DERR_INVALIDCALL;
+    }
+    if (SUCCEEDED(result)) {
+        stream_ = buffer;
+        streamStride_ = buffer != nullptr ? stride : 0;
+    }
+    if (DeviceCall* call = record(DeviceOp::SetStreamSource, result)) {
+        call->args[0] = stream;
+        call->args[1] = stride;
+        call->object = buffer;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
+    HRESULT result = S_OK;
+    if (buffer != nullptr) {
+        const auto* own = dynamic_cast<RecordingIndexBuffer*>(buffer);
+        if (own == nullptr || own->device() != this) result = D3DERR_INVALIDCALL;
+    }
+    if (SUCCEEDED(result)) {
+        indices_ = buffer;
+        baseVertexIndex_ = baseVertexIndex;
+    }
+    if (DeviceCall* call = record(DeviceOp::SetIndices, result)) {
+        call->args[0] = baseVertexIndex;
+        call->object = buffer;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::SetVertexShader(DWORD fvf) {
+    vertexShader_ = fvf;
+    if (DeviceCall* call = record(DeviceOp::SetVertexShader, S_OK)) call->args[0] = fvf;
+    return S_OK;
+}
+
+bool RecordingDevice::streamCovers(UINT firstVertex, UINT vertexCount) const {
+    if (stream_ == nullptr || streamStride_ == 0) return false;
+    const auto* buffer = static_cast<const RecordingVertexBuffer*>(stream_);
+    const uint64_t end = (static_cast<uint64_t>(firstVertex) + vertexCount) * streamStride_;
+    return end <= buffer->length();
+}
+
+HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    HRESULT result = S_OK;
+    const UINT vertices = verticesOf(type, primitiveCount);
+    if (!inScene_ || (primitiveCount != 0 && vertices == 0) || primitiveCount > setup_.caps.MaxPrimitiveCount ||
+        (primitiveCount != 0 && !streamCovers(startVertex, vertices)))
+        result = D3DERR_INVALIDCALL;
+    if (DeviceCall* call = record(DeviceOp::DrawPrimitive, result)) {
+        call->args[0] = type;
+        call->args[1] = startVertex;
+        call->args[2] = primitiveCount;
+        call->object = stream_;
+    }
+    return result;
+}
+
+HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount,
+                                              UINT startIndex, UINT primitiveCount) {
+    HRESULT result = S_OK;
+    const UINT indexCount = verticesOf(type, primitiveCount);
+    if (!inScene_ || (primitiveCount != 0 && indexCount == 0) || primitiveCount > setup_.caps.MaxPrimitiveCount) {
+        result = D3DERR_INVALIDCALL;
+    } else if (primitiveCount != 0) {
+        const auto* buffer = static_cast<const RecordingIndexBuffer*>(indices_);
+        if (buffer == nullptr || static_cast<uint64_t>(startIndex) + indexCount > buffer->indexCount() ||
+            !streamCovers(baseVertexIndex_ + minIndex, vertexCount)) {
+            result = D3DERR_INVALIDCALL;
+        } else {
+            // Every index must fall inside the vertex range the call declares.
+            for (UINT i = 0; i < indexCount; ++i) {
+                const uint32_t index = buffer->index(startIndex + i);
+                if (index < minIndex || index >= static_cast<uint64_t>(minIndex) + vertexCount) {
+                    result = D3DERR_INVALIDCALL;
+                    break;
+                }
+            }
+        }
+    }
+    if (DeviceCall* call = record(DeviceOp::DrawIndexedPrimitive, result)) {
+        call->args[0] = type;
+        call->args[1] = minIndex;
+        call->args[2] = vertexCount;
+        call->args[3] = startIndex;
+        call->args[4] = primitiveCount;
+        call->object = indices_;
+    }
+    return result;
+}
+
+}  // namespace zarnith

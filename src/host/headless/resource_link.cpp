@@ -1,0 +1,25 @@
+#include "host/headless/resource_link.h"
+
+#include "host/headless/recording_device.h"
+
+namespace zarnith {
+
+ResourceLink::ResourceLink(RecordingDevice* device, IDirect3DResource8* resource, D3DPOOL pool)
+    : device_(device), resource_(resource), pool_(pool) {
+    device_->AddRef();
+    device_->resourceCreated(pool_);
+}
+
+ResourceLink::~ResourceLink() {
+    device_->resourceDestroyed(resource_, pool_);
+    device_->Release();
+}
+
+HRESULT ResourceLink::getDevice(IDirect3DDevice8** device) const {
+    if (device == nullptr) return D3DERR_INVALIDCALL;
+    device_->AddRef();
+    *device = device_;
+    return S_OK;
+}
+
+}  // namespace zarnith

@@ -1,0 +1,51 @@
+// Feeds arbitrary bytes to the settings-file reader. Whatever it keeps must render to a file
+// that reads back to exactly the same values, and every value must answer queries of any
+// buffer size without touching memory outside the buffer.
+#include "host/settings/registry_store.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+constexpr const char* Key = "Software\\Zarnith";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace zarnith;
+    RegistryStore store;
+    store.parse(std::string_view(reinterpret_cast<const char*>(data), size), Key);
+    const std::string rendered = store.format();
+
+    RegistryStore reread;
+    reread.parse(rendered, Key);
+    if (reread.format() != rendered || reread.valueCount() != store.valueCount()) std::abort();
+
+    if (store.open(Key) != ERROR_SUCCESS) std::abort();
+    std::vector<BYTE> buffer;
+    for (size_t i = 0; i < store.valueCount(); ++i) {
+        const std::string name = store.valueName(i);
+        DWORD type = 0;
+        DWORD needed = 0;
+        if (store.query(name.c_str(), &type, nullptr, &needed) != ERROR_SUCCESS) std::abort();
+        if (type == REG_SZ && needed == 0) std::abort();  // strings carry their terminator
+        for (DWORD offered : {DWORD(0), DWORD(4), needed}) {
+            buffer.assign(offered + 1, 0xAB);  // never empty: a null buffer asks only for the size
+            DWORD inOut = offered;
+            const LONG result = store.query(name.c_str(), &type, buffer.data(), &inOut);
+            if (inOut != needed) std::abort();
+            if (offered < needed && result != ERROR_MORE_DATA) std::abort();
+            if (offered >= needed && result != ERROR_SUCCESS) std::abort();
+            if (buffer[offered] != 0xAB) std::abort();  // nothing written past the size given
+            if (result == ERROR_MORE_DATA)
+                for (DWORD b = 0; b < offered; ++b)
+                    if (buffer[b] != 0xAB) std::abort();  // and nothing at all when it was too small
+        }
+        if (type == REG_SZ && buffer[needed - 1] != 0) std::abort();
+    }
+    store.close();
+    return 0;
+}

@@ -1,0 +1,523 @@
+#include "host/settings/registry_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace zarnith {
+namespace {
+
+constexpr const char* Key = "Software\\Zarnith";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::vector<std::string> folderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+void removeTree(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return;
+    if (S_ISDIR(info.st_mode)) {
+        chmod(path.c_str(), 0700);
+        for (const std::string& name : folderEntries(path)) removeTree(path + "/" + name);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+class RegistryStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/zarnith-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        folder = root + "/config/zarnith";
+        path = folder + "/settings.reg";
+    }
+    void TearDown() override { removeTree(root); }
+
+    // A file with the standard header and one section holding body.
+    void writeSettings(const std::string& body) {
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        writeFile(path, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n" + body);
+    }
+
+    static std::optional<uint32_t> dword(RegistryStore& store, const char* name) {
+        uint32_t value = 0;
+        DWORD size = 4;
+        DWORD type = REG_NONE;
+        if (store.query(name, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS) return std::nullopt;
+        if (type != REG_DWORD || size != 4) return std::nullopt;
+        return value;
+    }
+
+    static std::optional<std::string> text(RegistryStore& store, const char* name) {
+        char buffer[RegistryStore::MaxStringLength + 1] = {};
+        DWORD size = sizeof buffer;
+        DWORD type = REG_NONE;
+        if (store.query(name, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS) return std::nullopt;
+        if (type != REG_SZ || size == 0 || buffer[size - 1] != '\0') return std::nullopt;
+        return std::string(buffer, size - 1);
+    }
+
+    static void setDword(RegistryStore& store, const char* name, uint32_t value) {
+        ASSERT_EQ(store.set(name, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4), ERROR_SUCCESS);
+    }
+    static void setText(RegistryStore& store, const char* name, const std::string& value) {
+        ASSERT_EQ(store.set(name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                            static_cast<DWORD>(value.size() + 1)),
+                  ERROR_SUCCESS);
+    }
+
+    std::string root;
+    std::string folder;
+    std::string path;
+};
+
+TEST_F(RegistryStoreTest, SavesInTheEditorsFormatInWriteOrder) {
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "Width", 10);
+    setText(store, "Name0", "ABC");
+    setText(store, "Quote", "a\\b\"c");
+    setDword(store, "Score0", 100000);
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+
+    EXPECT_EQ(readFile(path),
+              "Windows Registry Editor Version 5.00\n"
+              "\n"
+              "[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+              "\"Width\"=dword:0000000a\n"
+              "\"Name0\"=\"ABC\"\n"
+              "\"Quote\"=\"a\\\\b\\\"c\"\n"
+              "\"Score0\"=dword:000186a0\n"
+              "\n");
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"settings.reg"});
+}
+
+TEST_F(RegistryStoreTest, EveryValueReadsBackByteIdentical) {
+    const BYTE binary[] = {0x00, 0x01, 0xFE, 0xFF};
+    const BYTE shortWord[] = {0x34, 0x12};
+    const char oddText[] = "line\nbreak\x01\xC3\xA9";  // control bytes and UTF-8
+    const BYTE embedded[] = {'a', 0, 'b', 0};
+    {
+        RegistryStore store(path);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        setDword(store, "Windowed", 0);
+        setDword(store, "Big", 0xFFFFFFFFu);
+        setText(store, "Empty", "");
+        setText(store, "Odd", oddText);
+        ASSERT_EQ(store.set("Blob", REG_BINARY, binary, sizeof binary), ERROR_SUCCESS);
+        ASSERT_EQ(store.set("Short", REG_DWORD, shortWord, sizeof shortWord), ERROR_SUCCESS);
+        ASSERT_EQ(store.set("Multi", REG_SZ, embedded, sizeof embedded), ERROR_SUCCESS);
+        ASSERT_EQ(store.set("None", REG_NONE, nullptr, 0), ERROR_SUCCESS);
+        ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    }
+    RegistryStore reread(path);
+    ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+    ASSERT_EQ(reread.valueCount(), 8u);
+    const char* order[] = {"Windowed", "Big", "Empty", "Odd", "Blob", "Short", "Multi", "None"};
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(reread.valueName(i), order[i]);
+    EXPECT_EQ(dword(reread, "Windowed"), 0u);
+    EXPECT_EQ(dword(reread, "big"), 0xFFFFFFFFu) << "names are case-insensitive";
+    EXPECT_EQ(text(reread, "Empty"), "");
+    EXPECT_EQ(text(reread, "Odd"), std::string(oddText));
+
+    struct Expected {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+    };
+    const Expected raw[] = {
+        {"Blob", REG_BINARY, {0x00, 0x01, 0xFE, 0xFF}},
+        {"Short", REG_DWORD, {0x34, 0x12}},
+        {"Multi", REG_SZ, {'a', 0, 'b', 0}},
+        {"None", REG_NONE, {}},
+    };
+    for (const Expected& expected : raw) {
+        BYTE buffer[16] = {};
+        DWORD size = sizeof buffer;
+        DWORD type = 99;
+        ASSERT_EQ(reread.query(expected.name, &type, buffer, &size), ERROR_SUCCESS) << expected.name;
+        EXPECT_EQ(type, expected.type) << expected.name;
+        EXPECT_EQ(std::vector<BYTE>(buffer, buffer + size), expected.bytes) << expected.name;
+    }
+}
+
+TEST_F(RegistryStoreTest, QueryFollowsTheRegistrysSizeRules) {
+    RegistryStore store;  // in memory
+    EXPECT_EQ(store.query("Name0", nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE) << "not open";
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setText(store, "Name0", "ABCD");  // 5 bytes with the terminator
+
+    struct Case {
+        DWORD bufferSize;
+        LONG result;
+        DWORD sizeAfter;
+        const char* contents;
+    };
+    const Case cases[] = {
+        {4, ERROR_MORE_DATA, 5, "????"},  // the game's 4-byte initials buffer: nothing copied
+        {0, ERROR_MORE_DATA, 5, "????"},
+        {5, ERROR_SUCCESS, 5, "ABCD"},
+        {64, ERROR_SUCCESS, 5, "ABCD"},
+    };
+    for (const Case& c : cases) {
+        char buffer[65];
+        std::memset(buffer, '?', sizeof buffer);
+        DWORD size = c.bufferSize;
+        DWORD type = REG_NONE;
+        EXPECT_EQ(store.query("Name0", &type, reinterpret_cast<BYTE*>(buffer), &size), c.result) << c.bufferSize;
+        EXPECT_EQ(size, c.sizeAfter) << c.bufferSize;
+        EXPECT_EQ(type, REG_SZ);
+        EXPECT_EQ(std::string(buffer, 4), std::string(c.contents, 4)) << c.bufferSize;
+    }
+
+    DWORD size = 0;
+    DWORD type = REG_NONE;
+    EXPECT_EQ(store.query("Name0", &type, nullptr, &size), ERROR_SUCCESS) << "a null buffer asks for the size";
+    EXPECT_EQ(size, 5u);
+    size = 4;
+    BYTE buffer[4];
+    EXPECT_EQ(store.query("Missing", &type, buffer, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(store.query(nullptr, &type, buffer, &size), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store.query("Name0", &type, buffer, nullptr), ERROR_INVALID_PARAMETER);
+
+    // A string set without its terminator still reads back terminated.
+    ASSERT_EQ(store.set("Bare", REG_SZ, reinterpret_cast<const BYTE*>("XYZ"), 3), ERROR_SUCCESS);
+    EXPECT_EQ(text(store, "Bare"), "XYZ");
+    EXPECT_EQ(store.close(), ERROR_SUCCESS);
+    EXPECT_FALSE(store.hasUnsavedChanges());
+}
+
+TEST_F(RegistryStoreTest, SetRefusesWhatTheFileCouldNotHold) {
+    RegistryStore store(path);
+    EXPECT_EQ(store.set("Width", REG_DWORD, nullptr, 0), ERROR_INVALID_HANDLE) << "not open";
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    const std::string longest(RegistryStore::MaxNameLength, 'n');
+    const std::string tooLong(RegistryStore::MaxNameLength + 1, 'n');
+    const BYTE four[4] = {};
+    EXPECT_EQ(store.set(longest.c_str(), REG_DWORD, four, 4), ERROR_SUCCESS);
+    EXPECT_EQ(store.set(tooLong.c_str(), REG_DWORD, four, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store.set("", REG_DWORD, four, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store.set("Line\nBreak", REG_DWORD, four, 4), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store.set("Width", REG_DWORD, nullptr, 4), ERROR_INVALID_PARAMETER);
+
+    const std::string longestText(RegistryStore::MaxStringLength, 's');
+    const std::string tooLongText(RegistryStore::MaxStringLength + 1, 's');
+    setText(store, "Long", longestText);
+    EXPECT_EQ(store.set("TooLong", REG_SZ, reinterpret_cast<const BYTE*>(tooLongText.c_str()),
+                        static_cast<DWORD>(tooLongText.size() + 1)),
+              ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+
+    RegistryStore reread(path);
+    ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(dword(reread, longest.c_str()), 0u);
+    EXPECT_EQ(text(reread, "Long"), longestText);
+    EXPECT_EQ(reread.valueCount(), 2u);
+}
+
+TEST_F(RegistryStoreTest, OneStoreHoldsOneKey) {
+    RegistryStore store;
+    EXPECT_EQ(store.open(""), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(store.open("Software\\Zarnith]\n[Injected"), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "Width", 800);
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    EXPECT_EQ(store.open("Software\\Other"), ERROR_ACCESS_DENIED);
+    ASSERT_EQ(store.open("software\\zarnith"), ERROR_SUCCESS);
+    EXPECT_EQ(dword(store, "Width"), 800u) << "reopening keeps the values in memory";
+    EXPECT_EQ(store.close(), ERROR_SUCCESS);
+    EXPECT_EQ(store.close(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryStoreTest, MissingFileIsAnEmptyKey) {
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(store.valueCount(), 0u);
+    EXPECT_EQ(store.close(), ERROR_SUCCESS);
+    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing changed, nothing written";
+}
+
+TEST_F(RegistryStoreTest, DamagedFilesReadAsFarAsTheyParse) {
+    const std::string name500(500, 'N');
+    const std::string text500(500, 't');
+    const std::string hugeLine(300000, 'x');
+    std::string binaryJunk = "\xFF\xFE\x01garbage\n\"A";
+    binaryJunk += std::string(3, '\0');
+    binaryJunk += "\"=dword:1\n\x80\x81\n";
+    const std::string pastTheEnd(RegistryStore::MaxFileSize, ';');
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::pair<std::string, uint32_t>> dwords;
+        std::vector<std::pair<std::string, std::string>> texts;
+        size_t count;
+    };
+    const std::string header = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n";
+    const std::vector<Case> cases = {
+        {"garbage lines between values",
+         header + "\"Width\"=dword:00000320\nthis is not a value\n=\"\"\n\"Bad\"=dword:xyz\n\"Bad2\"=dword:123456789\n"
+                  "\"NoEquals\" dword:1\n\"Unclosed=dword:00000001\n\"Bad3\"=\"open\n\"Bad4\"=hex:0g\n"
+                  "\"Bad5\"=hex(zz):00\n\"Height\"=dword:258\n",
+         {{"Width", 800}, {"Height", 600}},
+         {},
+         2},
+        {"truncated in the middle of a value",
+         header + "\"Width\"=dword:00000320\n\"Name0\"=\"AB", {{"Width", 800}}, {}, 1},
+        {"truncated in the middle of the header", "Windows Registry Edi", {}, {}, 0},
+        {"binary bytes", header + "\"Width\"=dword:00000320\n" + binaryJunk + "\"Height\"=dword:00000258\n",
+         {{"Width", 800}, {"Height", 600}},
+         {},
+         2},
+        {"a huge line", header + "\"Width\"=dword:00000320\n\"Huge\"=\"" + hugeLine + "\"\n" + hugeLine +
+                            "\n\"Height\"=dword:00000258\n",
+         {{"Width", 800}, {"Height", 600}},
+         {},
+         2},
+        {"only the first part of an oversized file is read",
+         header + "\"Width\"=dword:00000320\n" + pastTheEnd + "\n\"Height\"=dword:00000258\n",
+         {{"Width", 800}},
+         {},
+         1},
+        {"a name of 500 characters is skipped, a text of 500 is kept",
+         header + "\"" + name500 + "\"=dword:00000001\n\"Long\"=\"" + text500 + "\"\n",
+         {},
+         {{"Long", text500}},
+         1},
+        {"values of other sections and deletions",
+         "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Width\"=dword:1\r\n"
+         "[hkey_current_user\\software\\zarnith]\r\n\"Height\"=dword:00000258\r\n\"Gone\"=dword:1\r\n\"Gone\"=-\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Zarnith\\Sub]\r\n\"Name0\"=\"XYZ\"\r\n",
+         {{"Height", 600}},
+         {},
+         1},
+        {"later duplicates win, escapes and spaces",
+         header + "; a comment\n\"Name0\"=\"AAA\"\n  \"Name0\" = \"B\\\\\\\"C\"  \n\"Path\"=\"C:\\temp\"\n",
+         {},
+         {{"Name0", "B\\\"C"}, {"Path", "C:\\temp"}},
+         2},
+        {"hex values over several lines",
+         header + "\"Name1\"=hex(1):41,42,\\\n  43,00\n\"Width\"=hex(4):20,03,00,00\n",
+         {{"Width", 800}},
+         {{"Name1", "ABC"}},
+         2},
+    };
+    for (const Case& c : cases) {
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        writeFile(path, c.file);
+        RegistryStore store(path);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(store.valueCount(), c.count) << c.what;
+        for (const auto& [name, value] : c.dwords) EXPECT_EQ(dword(store, name.c_str()), value) << c.what << ": " << name;
+        for (const auto& [name, value] : c.texts) EXPECT_EQ(text(store, name.c_str()), value) << c.what << ": " << name;
+        EXPECT_EQ(store.close(), ERROR_SUCCESS) << c.what;
+    }
+}
+
+TEST_F(RegistryStoreTest, ReadsTheEditorsOwnUtf16Exports) {
+    const std::string plain =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zarnith]\r\n"
+        "\"Width\"=dword:00000400\r\n\"Name0\"=\"JOE\"\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : plain) {
+        utf16.push_back(c);
+        utf16.push_back('\0');
+    }
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    writeFile(path, utf16);
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(dword(store, "Width"), 1024u);
+    EXPECT_EQ(text(store, "Name0"), "JOE");
+    store.close();
+}
+
+TEST_F(RegistryStoreTest, UnchangedValuesDoNotRewriteTheFile) {
+    writeSettings("\"Width\"=dword:00000320\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "WIDTH", 800);
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+}
+
+TEST_F(RegistryStoreTest, InterruptedSavesKeepTheOldFile) {
+    const std::string old = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+                            "\"Width\"=dword:00000320\n; the player's own note\n";
+    const RegistryStore::SaveFault faults[] = {RegistryStore::SaveFault::CreateTemporary,
+                                               RegistryStore::SaveFault::Write, RegistryStore::SaveFault::Sync,
+                                               RegistryStore::SaveFault::Rename};
+    for (RegistryStore::SaveFault fault : faults) {
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        writeFile(path, old);
+        RegistryStore store(path);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        setDword(store, "Width", 1024);
+        store.injectSaveFault(fault);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED) << static_cast<int>(fault);
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(readFile(path), old) << static_cast<int>(fault);
+        EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"settings.reg"}) << "no temporary left behind";
+        EXPECT_TRUE(store.hasUnsavedChanges());
+
+        // The values stay in memory; a later save that works writes them.
+        store.injectSaveFault(RegistryStore::SaveFault::None);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        EXPECT_EQ(store.close(), ERROR_SUCCESS);
+        RegistryStore reread(path);
+        ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+        EXPECT_EQ(dword(reread, "Width"), 1024u);
+        reread.close();
+    }
+}
+
+TEST_F(RegistryStoreTest, ReadOnlyFolderKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    const std::string old = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+                            "\"Width\"=dword:00000320\n";
+    writeSettings("\"Width\"=dword:00000320\n");
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(dword(store, "Width"), 800u);
+    setDword(store, "Width", 1024);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("settings"), std::string::npos);
+    chmod(folder.c_str(), 0700);
+    EXPECT_EQ(readFile(path), old);
+}
+
+TEST_F(RegistryStoreTest, FolderThatCannotBeMadeFailsCleanly) {
+    writeFile(root + "/config", "a file where the folder should be");
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "Width", 640);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("folder"), std::string::npos);
+    EXPECT_EQ(readFile(root + "/config"), "a file where the folder should be");
+}
+
+TEST_F(RegistryStoreTest, WhatIsNotAFileIsNeverReplaced) {
+    struct Case {
+        const char* what;
+        int (*make)(const char* path);
+    };
+    const Case cases[] = {
+        {"a folder", [](const char* p) { return mkdir(p, 0700); }},
+        {"a pipe", [](const char* p) { return mkfifo(p, 0600); }},  // reading it must not block either
+    };
+    for (const Case& c : cases) {
+        removeTree(path);
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        ASSERT_EQ(c.make(path.c_str()), 0) << c.what;
+        RegistryStore store(path);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS) << c.what;
+        EXPECT_EQ(store.valueCount(), 0u);
+        setDword(store, "Width", 640);
+        EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED) << c.what;
+        testing::internal::GetCapturedStderr();
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        EXPECT_FALSE(S_ISREG(info.st_mode)) << c.what;
+        EXPECT_EQ(folderEntries(folder).size(), 1u) << c.what;
+    }
+}
+
+TEST_F(RegistryStoreTest, ParseAndFormatAgree) {
+    RegistryStore store;
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "Windowed", 1);
+    setText(store, "Name0", "A\"B");
+    const std::string rendered = store.format();
+    RegistryStore parsed;
+    parsed.parse(rendered, Key);
+    ASSERT_EQ(parsed.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(parsed.format(), rendered);
+    EXPECT_EQ(text(parsed, "Name0"), "A\"B");
+}
+
+TEST(DefaultSettingsPath, FollowsTheDesktopsConfigFolder) {
+    struct Saved {
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+    } saved;
+    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved.xdg = v;
+    if (const char* v = std::getenv("HOME")) saved.home = v;
+
+    struct Case {
+        const char* xdg;   // null: unset
+        const char* home;  // null: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/cfg", "/home/p", "/cfg/zarnith/settings.reg"},
+        {"relative/cfg", "/home/p", "/home/p/.config/zarnith/settings.reg"},
+        {"", "/home/p", "/home/p/.config/zarnith/settings.reg"},
+        {nullptr, "/home/p", "/home/p/.config/zarnith/settings.reg"},
+        {nullptr, nullptr, ""},
+        {nullptr, "not/absolute", ""},
+        {"relative", "", ""},
+    };
+    for (const Case& c : cases) {
+        if (c.xdg != nullptr) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
+        if (c.home != nullptr) setenv("HOME", c.home, 1); else unsetenv("HOME");
+        EXPECT_EQ(defaultSettingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+
+    if (saved.xdg) setenv("XDG_CONFIG_HOME", saved.xdg->c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+    if (saved.home) setenv("HOME", saved.home->c_str(), 1); else unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace zarnith
