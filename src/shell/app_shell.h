@@ -17,7 +17,9 @@ constexpr WORD IconResourceId = 101;
 
 class AppShell {
 public:
+    // Becomes the instance windowProc forwards to and registers the accelerator table.
     AppShell();
+    // Releases a device and display system that are still held.
     virtual ~AppShell();
 
     // The operation table, in its order.
@@ -35,6 +37,8 @@ public:
     virtual HRESULT create(HINSTANCE instance);
     virtual int run();
     virtual LRESULT handleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Nestable: the first pause stops the clock, the matching last unpause restarts it. An
+    // unpause without a pause to undo is ignored.
     virtual void pause(bool paused);
 
     // One turn of the frame loop; public so that hosts without a blocking loop can drive it.
@@ -84,7 +88,12 @@ public:
 
 private:
     void refreshBackBufferDesc();
+    // Full screen: the cursor stays inside the window; windowed: it is free.
     void confineCursor();
+    // The present parameters that depend on the windowed state of a device and its mode.
+    void fillPresentParams(const AdapterInfo& adapter, const DeviceInfo& info, const ModeInfo& mode);
+    // Puts the window back at its saved windowed bounds.
+    void restoreWindowBounds();
 };
 
 }  // namespace zarnith
