@@ -1,0 +1,520 @@
+// The generated data set: every file the game opens exists and is what its user expects.
+#include "assetgen/data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "assetgen/asset_store.h"
+#include "assetgen/data_manifest.h"
+#include "assetgen/decoded_image.h"
+
+namespace zarnith::assetgen {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// One generation for the whole suite, written into a fresh folder.
+class DataSetTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new fs::path(fs::temp_directory_path() / ("zarnith-assetgen-test-" + std::to_string(::getpid())));
+        fs::remove_all(*folder_);
+        store_ = new AssetStore;
+        std::string error;
+        ASSERT_TRUE(DataSet::generate(*store_, ZARNITH_FONT_DIR, error)) << error;
+        AssetStore::Summary summary;
+        ASSERT_TRUE(store_->commit(folder_->string(), summary, error)) << error;
+    }
+    static void TearDownTestSuite() {
+        fs::remove_all(*folder_);
+        delete folder_;
+        delete store_;
+    }
+    static fs::path path(const std::string& name) { return *folder_ / name; }
+
+    static fs::path* folder_;
+    static AssetStore* store_;
+};
+
+fs::path* DataSetTest::folder_ = nullptr;
+AssetStore* DataSetTest::store_ = nullptr;
+
+// The files the game opens by name, written out here independently of the generator's list.
+std::vector<std::string> namesTheGameOpens() {
+    std::vector<std::string> names = {
+        "ship.x", "flare.x", "marsship.x", "flare2.x", "targt.x", "targ2.x", "asteroid1.x", "asteroid2.x",
+        "asteroid3.x", "asteroid4.x", "satellite.x", "skybox.x", "debris.x", "cockpit.x", "radar.x",
+        "ShipHealth.x", "textasset.x", "explosion.x", "black.x", "black2.x", "photo.x", "station.x",
+        "font.png", "font.dat", "cubemap.dds", "radar.png", "shiph.png", "health-full.png", "health-lose.png",
+        "laser.jpg", "marslaser.jpg", "shockwave.jpg", "smoke.png", "cockpit-lights.jpg",
+        "title.png", "paused.png", "halloffame.png", "options.png", "credits.png", "gameover.png",
+        "wavecleared.png", "glimbox.png", "spacejunk.png", "briefing.png", "qoxgame.png", "score.png",
+        "intermission.png", "nodamage.png", "wavefailed.png", "timeremaining.png",
+        "spring.wav", "engine.wav", "marsshipengine.wav", "marsshiplaser.wav", "enginestart.wav", "rumble.wav",
+        "explosion1.wav", "explosion2.wav", "laser.wav", "danger.wav", "win.wav", "lose.wav", "hit.wav",
+        "menuloop2.wav", "menuselect.wav", "menuback.wav", "stationorder.wav", "menuloop.wav",
+    };
+    char name[32];
+    for (int i = 1; i <= 8; ++i) {
+        std::snprintf(name, sizeof name, "wave%d.png", i);
+        names.push_back(name);
+    }
+    for (int i = 0; i <= 3; ++i) {
+        std::snprintf(name, sizeof name, "lives%d.png", i);
+        names.push_back(name);
+        std::snprintf(name, sizeof name, "radardot%d.png", i);
+        names.push_back(name);
+    }
+    for (int i = 1; i <= 60; ++i) {
+        std::snprintf(name, sizeof name, "explosion%d.jpg", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+TEST_F(DataSetTest, EveryFileTheGameOpensExistsAndIsInTheManifest) {
+    std::vector<std::string> manifest = DataSet::expectedNames();
+    std::set<std::string> listed(manifest.begin(), manifest.end());
+    for (const std::string& name : namesTheGameOpens()) {
+        EXPECT_TRUE(fs::is_regular_file(path(name))) << name;
+        EXPECT_GT(fs::file_size(path(name)), 0u) << name;
+        EXPECT_TRUE(listed.count(name)) << name << " is missing from data_manifest.h";
+    }
+}
+
+const aiScene* readMesh(Assimp::Importer& importer, const fs::path& file) {
+    return importer.ReadFile(file.string(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate);
+}
+
+TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
+    for (std::string_view mesh : MeshFiles) {
+        Assimp::Importer importer;
+        const aiScene* scene = readMesh(importer, path(std::string(mesh)));
+        ASSERT_NE(scene, nullptr) << mesh << ": " << importer.GetErrorString();
+        for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
+            aiString texture;
+            ASSERT_EQ(scene->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &texture), AI_SUCCESS)
+                << mesh << " material " << m << " names no texture";
+            EXPECT_TRUE(testing::decodeImageFile(path(texture.C_Str()).string()).ok())
+                << mesh << " names " << texture.C_Str();
+        }
+    }
+}
+
+struct MeshExpectation {
+    const char* file;
+    unsigned subsets;  // materials, each used by at least one face
+};
+
+// Subset counts the drawing code relies on: the cockpit's eleven roles, the explosion's fireball
+// and shockwave, the six sky faces; the ship and every quad draw only their subset 0.
+const MeshExpectation MeshTable[] = {
+    {"cockpit.x", 11}, {"explosion.x", 2}, {"skybox.x", 6},   {"ship.x", 1},       {"flare.x", 1},
+    {"flare2.x", 1},   {"targt.x", 1},     {"targ2.x", 1},    {"radar.x", 1},      {"ShipHealth.x", 1},
+    {"textasset.x", 1}, {"black.x", 1},    {"black2.x", 1},   {"photo.x", 1},      {"debris.x", 1},
+    {"asteroid1.x", 1}, {"asteroid2.x", 1}, {"asteroid3.x", 1}, {"asteroid4.x", 1}, {"marsship.x", 2},
+    {"satellite.x", 3}, {"station.x", 5},
+};
+
+TEST_F(DataSetTest, MeshesLoadWithTheSubsetsTheirUsersDraw) {
+    for (const MeshExpectation& expected : MeshTable) {
+        Assimp::Importer importer;
+        const aiScene* scene = readMesh(importer, path(expected.file));
+        ASSERT_NE(scene, nullptr) << expected.file << ": " << importer.GetErrorString();
+        EXPECT_EQ(scene->mNumMaterials, expected.subsets) << expected.file;
+        std::set<unsigned> used;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+            const aiMesh* mesh = scene->mMeshes[m];
+            EXPECT_TRUE(mesh->HasNormals()) << expected.file;
+            EXPECT_TRUE(mesh->HasTextureCoords(0)) << expected.file;
+            if (mesh->mNumFaces > 0) {
+                used.insert(mesh->mMaterialIndex);
+            }
+        }
+        EXPECT_EQ(used.size(), expected.subsets) << expected.file << ": a subset without faces";
+    }
+}
+
+// Every face's winding agrees with its normals: front faces are clockwise as seen by the viewer
+// (left-handed), so cross(b - a, c - a) points the way the stored normals point.
+TEST_F(DataSetTest, FaceWindingMatchesTheNormals) {
+    for (std::string_view file : MeshFiles) {
+        Assimp::Importer importer;
+        const aiScene* scene = readMesh(importer, path(std::string(file)));
+        ASSERT_NE(scene, nullptr) << file;
+        int wrong = 0, faces = 0;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+            const aiMesh* mesh = scene->mMeshes[m];
+            for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+                const aiFace& face = mesh->mFaces[f];
+                ASSERT_EQ(face.mNumIndices, 3u);
+                aiVector3D a = mesh->mVertices[face.mIndices[0]];
+                aiVector3D b = mesh->mVertices[face.mIndices[1]];
+                aiVector3D c = mesh->mVertices[face.mIndices[2]];
+                aiVector3D n = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
+                               mesh->mNormals[face.mIndices[2]];
+                aiVector3D geometric = (b - a) ^ (c - a);
+                if (geometric.Length() < 1e-9f) {
+                    continue;
+                }
+                ++faces;
+                if (geometric * n <= 0.0f) {
+                    ++wrong;
+                }
+                EXPECT_NEAR(mesh->mNormals[face.mIndices[0]].Length(), 1.0f, 1e-3f) << file;
+            }
+        }
+        EXPECT_GT(faces, 0) << file;
+        EXPECT_EQ(wrong, 0) << file << ": faces wound against their normals";
+    }
+}
+
+struct Bounds {
+    aiVector3D lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+};
+
+Bounds boundsOf(const aiScene* scene, int material = -1) {
+    Bounds b;
+    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+        const aiMesh* mesh = scene->mMeshes[m];
+        if (material >= 0 && mesh->mMaterialIndex != static_cast<unsigned>(material)) {
+            continue;
+        }
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            b.lo.x = std::min(b.lo.x, p.x); b.lo.y = std::min(b.lo.y, p.y); b.lo.z = std::min(b.lo.z, p.z);
+            b.hi.x = std::max(b.hi.x, p.x); b.hi.y = std::max(b.hi.y, p.y); b.hi.z = std::max(b.hi.z, p.z);
+        }
+    }
+    return b;
+}
+
+TEST_F(DataSetTest, MeshesAreSizedForTheWorld) {
+    Assimp::Importer importer;
+    // Ship: about 2 long, nose along +z, the engine nozzles ending at z = -0.6 around x = ±0.35.
+    const aiScene* ship = readMesh(importer, path("ship.x"));
+    ASSERT_NE(ship, nullptr);
+    Bounds b = boundsOf(ship);
+    EXPECT_NEAR(b.hi.z - b.lo.z, 2.0f, 0.15f);
+    EXPECT_NEAR(b.lo.z, -0.6f, 0.05f);
+    EXPECT_GT(b.hi.z, 1.2f);
+    // Rocks: mean radius 1 (drawn at 4 / size class).
+    for (const char* rock : {"asteroid1.x", "asteroid2.x", "asteroid3.x", "asteroid4.x"}) {
+        Assimp::Importer rockImporter;
+        const aiScene* scene = readMesh(rockImporter, path(rock));
+        ASSERT_NE(scene, nullptr);
+        double sum = 0;
+        unsigned count = 0;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+            for (unsigned v = 0; v < scene->mMeshes[m]->mNumVertices; ++v) {
+                sum += scene->mMeshes[m]->mVertices[v].Length();
+                ++count;
+            }
+        }
+        EXPECT_NEAR(sum / count, 1.0, 0.08) << rock;
+    }
+    // Satellite: radius about 3.5 with its panels.
+    Assimp::Importer satImporter;
+    const aiScene* satellite = readMesh(satImporter, path("satellite.x"));
+    ASSERT_NE(satellite, nullptr);
+    Bounds s = boundsOf(satellite);
+    EXPECT_NEAR(std::max(s.hi.x, -s.lo.x), 3.5f, 0.2f);
+    // Sky box: half-size 20 (200 after its scale of 10, inside the far plane of 512), seen from inside.
+    Assimp::Importer skyImporter;
+    const aiScene* sky = readMesh(skyImporter, path("skybox.x"));
+    ASSERT_NE(sky, nullptr);
+    Bounds k = boundsOf(sky);
+    EXPECT_FLOAT_EQ(k.hi.x, 20.0f);
+    EXPECT_FLOAT_EQ(k.lo.y, -20.0f);
+    for (unsigned m = 0; m < sky->mNumMeshes; ++m) {
+        const aiMesh* mesh = sky->mMeshes[m];
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            EXPECT_LT(mesh->mNormals[v] * mesh->mVertices[v], 0.0f) << "sky normals must face the centre";
+        }
+    }
+}
+
+// The HUD and screen quads: one unit across, centred, in the plane z = 0, texture v running down.
+TEST_F(DataSetTest, ScreenQuadsAreUnitQuadsWithVDown) {
+    for (const char* file : {"radar.x", "ShipHealth.x", "textasset.x", "black.x", "black2.x", "photo.x", "flare.x", "flare2.x"}) {
+        Assimp::Importer importer;
+        const aiScene* scene = readMesh(importer, path(file));
+        ASSERT_NE(scene, nullptr) << file;
+        Bounds b = boundsOf(scene);
+        EXPECT_FLOAT_EQ(b.lo.x, -0.5f) << file;
+        EXPECT_FLOAT_EQ(b.hi.x, 0.5f) << file;
+        EXPECT_FLOAT_EQ(b.lo.y, -0.5f) << file;
+        EXPECT_FLOAT_EQ(b.hi.y, 0.5f) << file;
+        EXPECT_FLOAT_EQ(b.lo.z, 0.0f) << file;
+        EXPECT_FLOAT_EQ(b.hi.z, 0.0f) << file;
+        const aiMesh* mesh = scene->mMeshes[0];
+        bool facesCamera = false;
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            const aiVector3D& t = mesh->mTextureCoords[0][v];
+            EXPECT_FLOAT_EQ(t.y, p.y > 0 ? 0.0f : 1.0f) << file << ": v must run down the picture";
+            facesCamera = facesCamera || mesh->mNormals[v].z < -0.99f;
+        }
+        EXPECT_TRUE(facesCamera) << file << ": the front must face a camera looking along +z";
+    }
+}
+
+// The cockpit camera sits at (0, 0.4, -0.3) looking along +z with a near plane of 1.0.
+TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
+    Assimp::Importer importer;
+    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
+    ASSERT_NE(cockpit, nullptr);
+    Bounds all = boundsOf(cockpit);
+    EXPECT_GT(all.lo.z, -0.3f + 1.05f) << "a cockpit surface comes within the near plane";
+    Bounds bar = boundsOf(cockpit, 10);
+    EXPECT_FLOAT_EQ(bar.lo.x, 0.0f);
+    EXPECT_GT(bar.hi.x, 0.1f);
+}
+
+struct ImageExpectation {
+    const char* file;
+    int width, height;
+};
+
+// Sizes at which the frame drawing shows each picture (one texel per pixel).
+const ImageExpectation ImageTable[] = {
+    {"title.png", 512, 64},        {"qoxgame.png", 512, 32},     {"credits.png", 640, 480},
+    {"briefing.png", 640, 480},    {"options.png", 256, 32},     {"halloffame.png", 256, 32},
+    {"paused.png", 256, 32},       {"gameover.png", 256, 32},    {"wavecleared.png", 256, 32},
+    {"spacejunk.png", 256, 32},    {"wavefailed.png", 256, 32},  {"glimbox.png", 256, 32},
+    {"intermission.png", 256, 32}, {"nodamage.png", 256, 16},    {"score.png", 128, 16},
+    {"timeremaining.png", 256, 16}, {"lives0.png", 128, 16},     {"lives3.png", 128, 16},
+    {"wave1.png", 256, 32},        {"wave8.png", 256, 32},       {"radar.png", 128, 128},
+    {"shiph.png", 128, 64},        {"health-full.png", 128, 64}, {"health-lose.png", 128, 64},
+};
+
+TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
+    for (const ImageExpectation& expected : ImageTable) {
+        testing::DecodedImage image = testing::decodeImageFile(path(expected.file).string());
+        ASSERT_TRUE(image.ok()) << expected.file;
+        EXPECT_EQ(image.width, expected.width) << expected.file;
+        EXPECT_EQ(image.height, expected.height) << expected.file;
+    }
+    testing::DecodedImage first = testing::decodeImageFile(path("explosion1.jpg").string());
+    ASSERT_TRUE(first.ok());
+    for (int i = 2; i <= 60; ++i) {
+        testing::DecodedImage frame = testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string());
+        ASSERT_TRUE(frame.ok()) << i;
+        EXPECT_EQ(frame.width, first.width);
+    }
+}
+
+// Brightness of a picture: mean of r + g + b.
+double brightness(const testing::DecodedImage& image) {
+    double sum = 0;
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        sum += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2];
+    }
+    return sum / (image.rgba.size() / 4);
+}
+
+TEST_F(DataSetTest, ExplosionBloomsThenFadesToBlack) {
+    std::vector<double> levels;
+    for (int i = 1; i <= 60; ++i) {
+        levels.push_back(brightness(testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string())));
+    }
+    auto brightest = std::max_element(levels.begin(), levels.end()) - levels.begin();
+    EXPECT_LT(brightest, 20) << "the fireball should bloom in its first two thirds of a second";
+    EXPECT_LT(levels.front(), levels[brightest] * 0.5);
+    EXPECT_LT(levels.back(), 3.0) << "the last frame should be nearly black (it is drawn additively)";
+}
+
+// The shade quads carry their darkening in alpha, black2.png the stronger.
+TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
+    auto meanAlpha = [](const testing::DecodedImage& image) {
+        double sum = 0;
+        for (size_t i = 3; i < image.rgba.size(); i += 4) {
+            sum += image.rgba[i];
+        }
+        return sum / (image.rgba.size() / 4) / 255.0;
+    };
+    testing::DecodedImage shade = testing::decodeImageFile(path("black.png").string());
+    testing::DecodedImage menuShade = testing::decodeImageFile(path("black2.png").string());
+    ASSERT_TRUE(shade.ok() && menuShade.ok());
+    EXPECT_GT(meanAlpha(shade), 0.3);
+    EXPECT_LT(meanAlpha(shade), 0.8);
+    EXPECT_GT(meanAlpha(menuShade), meanAlpha(shade) + 0.1);
+}
+
+TEST_F(DataSetTest, FontSheetAndWidthsMatch) {
+    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    ASSERT_TRUE(font.ok());
+    ASSERT_EQ(font.width, font.height);
+    ASSERT_EQ(font.width % 16, 0);
+    const int cell = font.width / 16;
+    std::vector<uint8_t> widths = readAll(path("font.dat"));
+    ASSERT_EQ(widths.size(), 256u);
+    auto width = [&](int c) { return static_cast<int>(static_cast<int8_t>(widths[static_cast<size_t>(c)])); };
+    for (int c = 33; c < 127; ++c) {
+        EXPECT_GT(width(c), 0) << "code " << c;
+        EXPECT_LE(width(c), cell) << "code " << c;
+        // Some ink within the glyph's width, none to the right of it.
+        int inkInside = 0, inkOutside = 0;
+        for (int y = 0; y < cell; ++y) {
+            for (int x = 0; x < cell; ++x) {
+                int px = (c % 16) * cell + x, py = (c / 16) * cell + y;
+                uint8_t alpha = font.rgba[(static_cast<size_t>(py) * font.width + px) * 4 + 3];
+                (x < width(c) ? inkInside : inkOutside) += alpha > 32 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inkInside, 3) << "code " << c;
+        EXPECT_EQ(inkOutside, 0) << "code " << c;
+    }
+    EXPECT_GT(width(' '), 0);
+    for (int c = 'a'; c <= 'z'; ++c) {
+        EXPECT_EQ(width(c), width(c - 'a' + 'A')) << "the highlighted capital keeps the capital's width";
+    }
+    for (int c = 0; c < 32; ++c) {
+        EXPECT_EQ(width(c), 0);
+    }
+}
+
+TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
+    std::vector<uint8_t> dds = readAll(path("cubemap.dds"));
+    ASSERT_GE(dds.size(), 128u);
+    auto u32 = [&](size_t at) {
+        return static_cast<uint32_t>(dds[at]) | static_cast<uint32_t>(dds[at + 1]) << 8 |
+               static_cast<uint32_t>(dds[at + 2]) << 16 | static_cast<uint32_t>(dds[at + 3]) << 24;
+    };
+    EXPECT_EQ(std::memcmp(dds.data(), "DDS ", 4), 0);
+    EXPECT_EQ(u32(4), 124u);
+    uint32_t height = u32(12), width = u32(16);
+    EXPECT_EQ(width, height);
+    EXPECT_EQ(u32(76), 32u);             // pixel format size
+    EXPECT_EQ(u32(88), 32u);             // bits per pixel
+    EXPECT_EQ(u32(92), 0x00FF0000u);     // red mask
+    EXPECT_EQ(u32(108) & 0x1000u, 0x1000u);  // DDSCAPS_TEXTURE
+    EXPECT_EQ(u32(112), 0xFE00u);        // cube map with all six faces
+    EXPECT_EQ(dds.size(), 128u + 6u * width * height * 4u);
+}
+
+struct Wave {
+    int channels = 0, rate = 0, bits = 0, format = 0;
+    std::vector<int16_t> samples;
+};
+
+// Reads a RIFF WAVE file chunk by chunk; fails the test on anything malformed.
+Wave parseWave(const std::vector<uint8_t>& bytes, const std::string& name) {
+    Wave wave;
+    auto u16 = [&](size_t at) { return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    EXPECT_GE(bytes.size(), 44u) << name;
+    if (bytes.size() < 44) {
+        return wave;
+    }
+    EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0) << name;
+    EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVE", 4), 0) << name;
+    EXPECT_EQ(u32(4) + 8, bytes.size()) << name;
+    size_t at = 12;
+    bool haveFormat = false, haveData = false;
+    while (at + 8 <= bytes.size()) {
+        uint32_t size = u32(at + 4);
+        EXPECT_LE(at + 8 + size, bytes.size()) << name;
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
+            wave.format = static_cast<int>(u16(at + 8));
+            wave.channels = static_cast<int>(u16(at + 10));
+            wave.rate = static_cast<int>(u32(at + 12));
+            EXPECT_EQ(u32(at + 16), static_cast<uint32_t>(wave.rate * wave.channels * 2)) << name;
+            EXPECT_EQ(u16(at + 20), static_cast<uint32_t>(wave.channels * 2)) << name;
+            wave.bits = static_cast<int>(u16(at + 22));
+            haveFormat = true;
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && at + 8 + size <= bytes.size()) {
+            for (uint32_t i = 0; i + 1 < size; i += 2) {
+                wave.samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
+            }
+            haveData = true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    EXPECT_TRUE(haveFormat && haveData) << name;
+    return wave;
+}
+
+TEST_F(DataSetTest, SoundsAre16BitPcmWithHeadroom) {
+    for (std::string_view file : SoundFiles) {
+        std::string name(file);
+        Wave wave = parseWave(readAll(path(name)), name);
+        EXPECT_EQ(wave.format, 1) << name;
+        EXPECT_EQ(wave.bits, 16) << name;
+        EXPECT_EQ(wave.rate, 22050) << name;
+        EXPECT_TRUE(wave.channels == 1 || wave.channels == 2) << name;
+        ASSERT_FALSE(wave.samples.empty()) << name;
+        int peak = 0;
+        double sum = 0;
+        for (int16_t s : wave.samples) {
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+            sum += static_cast<double>(s) * s;
+        }
+        double rms = std::sqrt(sum / wave.samples.size()) / 32767.0;
+        EXPECT_LT(peak, 32767 * 0.9) << name << " peaks too close to full scale";
+        EXPECT_GT(peak, 32767 * 0.3) << name << " is too quiet next to the others";
+        EXPECT_GT(rms, 0.02) << name;
+    }
+    Wave music = parseWave(readAll(path("menuloop.wav")), "menuloop.wav");
+    ASSERT_GT(music.channels, 0);
+    EXPECT_GE(music.samples.size() / music.channels, 60u * 22050u) << "the menu music lasts at least a minute";
+}
+
+// A loop's last sample leads into its first as smoothly as its neighbours follow each other:
+// continuing the slope at the end predicts the first sample about as well as it does anywhere.
+TEST_F(DataSetTest, LoopsJoinWithoutAClick) {
+    for (std::string_view file : LoopingSoundFiles) {
+        std::string name(file);
+        Wave wave = parseWave(readAll(path(name)), name);
+        ASSERT_EQ(wave.channels, 1) << name;
+        const std::vector<int16_t>& s = wave.samples;
+        ASSERT_GT(s.size(), 100u) << name;
+        const size_t n = s.size();
+        auto at = [&](size_t i) { return static_cast<int>(s[i % n]); };
+        // Largest prediction error anywhere inside the take.
+        int inside = 0;
+        for (size_t i = 2; i < n; ++i) {
+            inside = std::max(inside, std::abs(at(i) - (2 * at(i - 1) - at(i - 2))));
+        }
+        int acrossSeam = std::max(std::abs(at(n) - (2 * at(n - 1) - at(n - 2))),
+                                  std::abs(at(n + 1) - (2 * at(n) - at(n - 1))));
+        EXPECT_LE(acrossSeam, inside + 64) << name << " clicks where it loops";
+        EXPECT_LE(std::abs(at(0) - at(n - 1)), std::max(1024, 2 * inside)) << name;
+    }
+}
+
+TEST_F(DataSetTest, GenerationIsDeterministic) {
+    AssetStore again;
+    std::string error;
+    ASSERT_TRUE(DataSet::generate(again, ZARNITH_FONT_DIR, error)) << error;
+    ASSERT_EQ(again.files().size(), store_->files().size());
+    for (const auto& [name, bytes] : store_->files()) {
+        const std::vector<uint8_t>* other = again.find(name);
+        ASSERT_NE(other, nullptr) << name;
+        EXPECT_TRUE(*other == bytes) << name << " differs between two runs";
+        EXPECT_TRUE(readAll(path(name)) == bytes) << name << " on disk differs from what was generated";
+    }
+}
+
+}  // namespace
+}  // namespace zarnith::assetgen

@@ -1,0 +1,41 @@
+// The star field: one function of the view direction, painted onto the six faces of the sky
+// box and into the cube map of the mirror hull, so the reflection shows the same sky.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "assetgen/image.h"
+#include "assetgen/vector3.h"
+
+namespace zarnith::assetgen {
+
+struct CubeFace {
+    Vector3 axis;   // centre direction of the face
+    Vector3 right;  // direction of increasing picture x
+    Vector3 down;   // direction of increasing picture y
+};
+
+// Faces in cube-map order +X, -X, +Y, -Y, +Z, -Z.
+extern const CubeFace CubeFaces[6];
+
+class SkyPainter {
+public:
+    SkyPainter();
+
+    // One face of the sky, size × size pixels.
+    Image paintFace(int face, int size) const;
+    // DDS cube map: uncompressed A8R8G8B8, all six faces, one mip level each.
+    std::vector<uint8_t> cubeMapDds(int size) const;
+
+private:
+    struct Star {
+        Vector3 direction;
+        Colour colour;
+        float brightness;
+    };
+    Colour background(const Vector3& direction) const;
+    std::vector<Star> stars_;
+};
+
+}  // namespace zarnith::assetgen
