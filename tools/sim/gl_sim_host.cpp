@@ -1,0 +1,84 @@
+#include "sim/gl_sim_host.h"
+
+#include "host/sdl/sdl_display.h"
+#include "host/sdl/sdl_window_system.h"
+
+#include <new>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZARNITH_SIM_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZARNITH_SIM_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(ZARNITH_SIM_ADDRESS_SANITIZER)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+namespace zarnith {
+
+namespace {
+
+// Frames are presented as fast as the script runs them.
+constexpr int NoSwapWait = 0;
+
+}  // namespace
+
+// The desktop host only opens the display here; its own settings store is never opened.
+GlSimHost::GlSimHost(std::string settingsPath)
+    : desktop_(settingsPath),
+      windows_(desktop_.windows(), control_),
+      input_(std::make_shared<InputState>()),
+      settings_(std::move(settingsPath)) {}
+
+GlSimHost::~GlSimHost() { uninstall(); }
+
+IDirect3D8* GlSimHost::createDirect3D() {
+    if (!desktop_.hasDisplay()) return nullptr;
+    SdlWindowSystem* sdl = dynamic_cast<SdlWindowSystem*>(&desktop_.windows());
+    if (sdl == nullptr) return nullptr;
+    return new (std::nothrow) SdlDisplay(*sdl, NoSwapWait);
+}
+
+HRESULT GlSimHost::createInput(IDirectInput8** input) {
+    if (input == nullptr) return E_INVALIDARG;
+    *input = new (std::nothrow) HeadlessInput(input_);
+    return *input != nullptr ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT GlSimHost::createSound(IDirectSound8** sound) { return audio_.createSound(sound); }
+
+HRESULT GlSimHost::createMusicObject(const GUID& classId, void** object) {
+    return audio_.createMusicObject(classId, object);
+}
+
+void GlSimHost::pinLibrariesForLeakCheck() {
+#if defined(ZARNITH_SIM_ADDRESS_SANITIZER)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+                if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
+            }
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+void GlSimHost::install() {
+    resetWindowing();
+    installHost(this);
+}
+
+void GlSimHost::uninstall() {
+    if (currentHost() == this) {
+        resetWindowing();
+        installHost(nullptr);
+    }
+}
+
+}  // namespace zarnith
