@@ -1,10 +1,13 @@
 #include "host/desktop_host.h"
 
+#include "host/sdl/sdl_desktop_input_source.h"
 #include "host/sdl/sdl_display.h"
+#include "host/sdl/sdl_input.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -32,18 +35,15 @@ IDirect3D8* DesktopHost::createDirect3D() {
 }
 
 HRESULT DesktopHost::createInput(IDirectInput8** input) {
-    if (input != nullptr) *input = nullptr;
-    return DIERR_NOTINITIALIZED;
+    if (input == nullptr) return E_INVALIDARG;
+    *input = video_ ? new (std::nothrow) SdlInput(std::make_shared<SdlDesktopInputSource>(windows_)) : nullptr;
+    return *input != nullptr ? S_OK : DIERR_NOTINITIALIZED;
 }
 
-HRESULT DesktopHost::createSound(IDirectSound8** sound) {
-    if (sound != nullptr) *sound = nullptr;
-    return DSERR_NODRIVER;
-}
+HRESULT DesktopHost::createSound(IDirectSound8** sound) { return audio_.createSound(sound); }
 
-HRESULT DesktopHost::createMusicObject(const GUID&, void** object) {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
+HRESULT DesktopHost::createMusicObject(const GUID& classId, void** object) {
+    return audio_.createMusicObject(classId, object);
 }
 
 }  // namespace zarnith

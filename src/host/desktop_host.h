@@ -1,8 +1,10 @@
 // The host the game runs on at the desktop: an SDL window and display with the OpenGL device,
-// and the per-user settings file. Input, sound and music are not offered yet: the game sees
-// them fail and runs without them.
+// the per-user settings file, the keyboard and mouse through SDL, and sound and music on
+// OpenAL Soft (without a playback device the game sees them fail and runs silent).
 #pragma once
 
+#include "host/audio/al_audio.h"
+#include "host/files/file_asset_reader.h"
 #include "host/sdl/sdl_window_system.h"
 #include "host/settings/registry_store.h"
 #include "platform/host.h"
@@ -29,12 +31,15 @@ public:
     HRESULT createMusicObject(const GUID& classId, void** object) override;
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
+    AssetReader* assetReader() override { return &assetReader_; }
 
 private:
     bool video_ = false;
     bool timer_ = false;
     SdlWindowSystem windows_;
     RegistryStore settings_;
+    FileAssetReader assetReader_;
+    AlAudio audio_;
 };
 
 }  // namespace zarnith

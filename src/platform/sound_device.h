@@ -41,6 +41,10 @@ constexpr LONG DSBVOLUME_MIN = -10000;
 constexpr LONG DSBVOLUME_MAX = 0;
 constexpr DWORD DSBFREQUENCY_MIN = 100;
 constexpr DWORD DSBFREQUENCY_MAX = 200000;
+// SetFrequency(DSBFREQUENCY_ORIGINAL) goes back to the wave's own rate.
+constexpr DWORD DSBFREQUENCY_ORIGINAL = 0;
+constexpr DWORD DSBSIZE_MIN = 4;
+constexpr DWORD DSBSIZE_MAX = 0x0FFFFFFF;
 
 struct DSBUFFERDESC {
     DWORD dwSize = 36;

@@ -37,6 +37,8 @@ constexpr HRESULT DS_NO_VIRTUALIZATION = makeStatus(0x0878000Au);
 constexpr HRESULT DSERR_BUFFERLOST = makeStatus(0x88780096u);
 constexpr HRESULT DSERR_NODRIVER = makeStatus(0x88780078u);
 constexpr HRESULT DSERR_INVALIDCALL = makeStatus(0x88780032u);
+constexpr HRESULT DSERR_BADFORMAT = makeStatus(0x88780064u);
+constexpr HRESULT DSERR_CONTROLUNAVAIL = makeStatus(0x8878001Eu);
 
 // Registry calls answer Win32 error numbers, not status codes.
 constexpr LONG ERROR_SUCCESS = 0;

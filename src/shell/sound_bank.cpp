@@ -104,7 +104,7 @@ HRESULT SoundBank::createCue(SoundCue** cue, const char* fileName, DWORD creatio
     }
 
     // The cue takes over the buffers and the reader.
-    SoundCue* made = new (std::nothrow) SoundCue(buffers, reader->dataSize(), bufferCount, reader);
+    SoundCue* made = new (std::nothrow) SoundCue(buffers, reader->dataSize(), bufferCount, reader, fileName);
     if (made == nullptr) {
         releaseBuffers(buffers, bufferCount);
         delete[] buffers;

@@ -2,14 +2,22 @@
 
 #include "platform/random.h"
 #include "platform/windowing.h"
+#include "shell/sound_cue_observer.h"
 
 #include <cstring>
 #include <new>
 
 namespace zarnith {
 
-SoundCue::SoundCue(IDirectSoundBuffer* const* buffers, DWORD bufferSize, DWORD bufferCount, WaveReader* source)
+SoundCue::SoundCue(IDirectSoundBuffer* const* buffers, DWORD bufferSize, DWORD bufferCount, WaveReader* source,
+                   const char* fileName)
     : bufferSize_(bufferSize), source_(source), bufferCount_(bufferCount) {
+    if (fileName != nullptr) {
+        size_t length = 0;
+        while (length < MaxFileNameLength && fileName[length] != '\0') ++length;
+        std::memcpy(fileName_, fileName, length);
+        fileName_[length] = '\0';
+    }
     if (buffers != nullptr && bufferCount > 0) buffers_ = new (std::nothrow) IDirectSoundBuffer*[bufferCount];
     if (buffers_ == nullptr) {
         // Without the array the cue cannot hold the buffers it was given.
@@ -23,9 +31,11 @@ SoundCue::SoundCue(IDirectSoundBuffer* const* buffers, DWORD bufferSize, DWORD b
     fillBuffer(buffers_[0]);
     for (DWORD i = 0; i < bufferCount_; ++i)
         if (buffers_[i] != nullptr) buffers_[i]->SetCurrentPosition(0);
+    if (SoundCueObserver* observer = soundCueObserver()) observer->cueCreated(*this);
 }
 
 SoundCue::~SoundCue() {
+    if (SoundCueObserver* observer = soundCueObserver()) observer->cueDestroyed(*this);
     if (buffers_ != nullptr) {
         for (DWORD i = 0; i < bufferCount_; ++i) safeRelease(buffers_[i]);
         delete[] buffers_;
@@ -100,6 +110,7 @@ IDirectSoundBuffer* SoundCue::freeBuffer() {
 }
 
 HRESULT SoundCue::play(DWORD priority, DWORD flags) {
+    if (SoundCueObserver* observer = soundCueObserver()) observer->cueOperation(*this, SoundCueOperation::Play, flags);
     if (buffers_ == nullptr) return CO_E_NOTINITIALIZED;
     IDirectSoundBuffer* b = freeBuffer();
     if (b == nullptr) return E_FAIL;
@@ -110,12 +121,13 @@ HRESULT SoundCue::play(DWORD priority, DWORD flags) {
     if (restored) {
         hr = fillBuffer(b);
         if (FAILED(hr)) return hr;
-        rewind();
+        rewindAll();
     }
     return b->Play(0, priority, flags);
 }
 
 HRESULT SoundCue::stop() {
+    if (SoundCueObserver* observer = soundCueObserver()) observer->cueOperation(*this, SoundCueOperation::Stop, 0);
     if (buffers_ == nullptr) return CO_E_NOTINITIALIZED;
     HRESULT hr = S_OK;
     for (DWORD i = 0; i < bufferCount_; ++i)
@@ -124,6 +136,12 @@ HRESULT SoundCue::stop() {
 }
 
 HRESULT SoundCue::rewind() {
+    if (SoundCueObserver* observer = soundCueObserver()) observer->cueOperation(*this, SoundCueOperation::Rewind, 0);
+    return rewindAll();
+}
+
+// The rewind of a refilled buffer inside play is not one the game asked for: not reported.
+HRESULT SoundCue::rewindAll() {
     if (buffers_ == nullptr) return CO_E_NOTINITIALIZED;
     HRESULT hr = S_OK;
     for (DWORD i = 0; i < bufferCount_; ++i)

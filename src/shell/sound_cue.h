@@ -15,8 +15,10 @@ public:
     static constexpr DWORD RestoreWaitMilliseconds = 10;
 
     // Takes over the buffers (buffer 0 holds the samples, the others duplicate it) and the
-    // opened reader; fills buffer 0 and rewinds every buffer.
-    SoundCue(IDirectSoundBuffer* const* buffers, DWORD bufferSize, DWORD bufferCount, WaveReader* source);
+    // opened reader; fills buffer 0 and rewinds every buffer. fileName names the sound in
+    // reports (may be null).
+    SoundCue(IDirectSoundBuffer* const* buffers, DWORD bufferSize, DWORD bufferCount, WaveReader* source,
+             const char* fileName = nullptr);
     virtual ~SoundCue();
     SoundCue(const SoundCue&) = delete;
     SoundCue& operator=(const SoundCue&) = delete;
@@ -41,12 +43,19 @@ public:
     DWORD bufferSize() const { return bufferSize_; }
     DWORD bufferCount() const { return bufferCount_; }
     WaveReader* source() const { return source_; }
+    // The wave file the cue was made from ("" when not known).
+    const char* fileName() const { return fileName_; }
+    // Longer names are cut to this many characters in reports.
+    static constexpr size_t MaxFileNameLength = 63;
 
 private:
+    HRESULT rewindAll();
+
     DWORD bufferSize_ = 0;
     WaveReader* source_ = nullptr;
     DWORD bufferCount_ = 0;
     IDirectSoundBuffer** buffers_ = nullptr;
+    char fileName_[MaxFileNameLength + 1] = {};
 };
 
 }  // namespace zarnith

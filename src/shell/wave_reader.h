@@ -2,6 +2,7 @@
 // chunk. A reader stays open for the life of its sound cue so lost buffers can be refilled.
 #pragma once
 
+#include "platform/multimedia_file.h"
 #include "platform/sound_device.h"
 
 namespace zarnith {
@@ -27,11 +28,17 @@ public:
     WAVEFORMATEX* format() const { return format_; }
 
 private:
+    // Checks the "RIFF"/"WAVE" form and reads the format from the "fmt " chunk.
+    HRESULT readHeader();
     void discardFormat();
 
     // Allocated as 18 + cbSize bytes.
     WAVEFORMATEX* format_ = nullptr;
-    bool fileOpen_ = false;
+    HMMIO file_ = nullptr;
+    // The "data" chunk; its size counts down as bytes are read.
+    MMCKINFO dataChunk_;
+    // The "RIFF" chunk of form "WAVE".
+    MMCKINFO riffChunk_;
     DWORD dataSize_ = 0;
     // Copy of an embedded resource when the sound comes from one.
     BYTE* resourceCopy_ = nullptr;

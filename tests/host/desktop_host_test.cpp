@@ -71,7 +71,7 @@ TEST(DesktopHostWithoutDisplay, SaysSoAndOffersNoDisplaySystem) {
     EXPECT_EQ(SDL_WasInit(0), 0u);
 }
 
-TEST(DesktopHostServices, InputSoundAndMusicAreNotOfferedYet) {
+TEST(DesktopHostServices, WithoutADisplayThereIsNoInput) {
     const ScopedEnvironment display("DISPLAY", nullptr);
     const ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
     testing::internal::CaptureStderr();
@@ -80,12 +80,6 @@ TEST(DesktopHostServices, InputSoundAndMusicAreNotOfferedYet) {
     IDirectInput8* input = reinterpret_cast<IDirectInput8*>(uintptr_t(1));
     EXPECT_EQ(host.createInput(&input), DIERR_NOTINITIALIZED);
     EXPECT_EQ(input, nullptr);
-    IDirectSound8* sound = reinterpret_cast<IDirectSound8*>(uintptr_t(1));
-    EXPECT_EQ(host.createSound(&sound), DSERR_NODRIVER);
-    EXPECT_EQ(sound, nullptr);
-    void* music = &host;
-    EXPECT_EQ(host.createMusicObject(CLSID_DirectMusicLoader, &music), E_NOINTERFACE);
-    EXPECT_EQ(music, nullptr);
 }
 
 class DesktopHostTest : public test::XvfbTest {

@@ -40,16 +40,24 @@ TEST(HeadlessHost, ServesThePlatformCallsWhileInstalled) {
         EXPECT_EQ(host.device(), nullptr);
         EXPECT_EQ(direct3d->Release(), 1u);
 
-        IDirectSound8* sound = reinterpret_cast<IDirectSound8*>(&host);
+        IDirectSound8* sound = nullptr;
+        ASSERT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), S_OK);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->Release(), 0u);
+        CoInitialize(nullptr);
+        void* loader = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8,
+                                   &loader),
+                  S_OK);
+        ASSERT_NE(loader, nullptr);
+        EXPECT_EQ(static_cast<IDirectMusicLoader8*>(loader)->Release(), 0u);
+        CoUninitialize();
+
+        // A machine without sound: both fail and the game runs silent.
+        host.audio().setDeviceAvailable(false);
+        sound = reinterpret_cast<IDirectSound8*>(&host);
         EXPECT_EQ(DirectSoundCreate8(nullptr, &sound, nullptr), DSERR_NODRIVER);
         EXPECT_EQ(sound, nullptr);
-        CoInitialize(nullptr);
-        void* loader = &host;
-        EXPECT_EQ(CoCreateInstance(CLSID_DirectMusicLoader, nullptr, CLSCTX_INPROC_SERVER, IID_IDirectMusicLoader8,
-                                   &loader),
-                  E_NOINTERFACE);
-        EXPECT_EQ(loader, nullptr);
-        CoUninitialize();
     }
     EXPECT_EQ(currentHost(), nullptr) << "a destroyed host uninstalls itself";
 }

@@ -22,14 +22,10 @@ HRESULT HeadlessHost::createInput(IDirectInput8** input) {
     return S_OK;
 }
 
-HRESULT HeadlessHost::createSound(IDirectSound8** sound) {
-    if (sound != nullptr) *sound = nullptr;
-    return DSERR_NODRIVER;
-}
+HRESULT HeadlessHost::createSound(IDirectSound8** sound) { return audio_.createSound(sound); }
 
-HRESULT HeadlessHost::createMusicObject(const GUID&, void** object) {
-    if (object != nullptr) *object = nullptr;
-    return E_NOINTERFACE;
+HRESULT HeadlessHost::createMusicObject(const GUID& classId, void** object) {
+    return audio_.createMusicObject(classId, object);
 }
 
 void HeadlessHost::install() {

@@ -3,6 +3,8 @@
 // in memory or in a file. Nothing here touches a desktop.
 #pragma once
 
+#include "host/files/file_asset_reader.h"
+#include "host/headless/headless_audio.h"
 #include "host/headless/headless_display.h"
 #include "host/headless/headless_input.h"
 #include "host/headless/headless_window_system.h"
@@ -28,11 +30,13 @@ public:
     IDirect3D8* createDirect3D() override;
     // A HeadlessInput on inputState().
     HRESULT createInput(IDirectInput8** input) override;
-    // No audio yet: DSERR_NODRIVER and E_NOINTERFACE.
+    // Silent sound buffers and music that keep time by the injected clock.
     HRESULT createSound(IDirectSound8** sound) override;
     HRESULT createMusicObject(const GUID& classId, void** object) override;
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
+    // The same file readers as the desktop, so loading runs the game's real paths.
+    AssetReader* assetReader() override { return &assetReader_; }
 
     HeadlessDisplay& display() { return *display_; }
     // The device the display created last, while it is alive; null otherwise.
@@ -40,6 +44,7 @@ public:
     HeadlessWindowSystem& windowSystem() { return windows_; }
     InputState& inputState() { return *input_; }
     RegistryStore& settingsStore() { return settings_; }
+    HeadlessAudio& audio() { return audio_; }
 
     // Installs this host for the platform calls (and resets the shared window state);
     // uninstall puts back no host. The destructor uninstalls a host that is still installed.
@@ -49,8 +54,10 @@ public:
 private:
     HeadlessDisplay* display_;
     HeadlessWindowSystem windows_;
+    HeadlessAudio audio_{windows_};
     std::shared_ptr<InputState> input_;
     RegistryStore settings_;
+    FileAssetReader assetReader_;
 };
 
 }  // namespace zarnith
