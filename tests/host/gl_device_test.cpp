@@ -398,18 +398,19 @@ TEST_F(GlDeviceTest, KeepsEveryStateItIsGiven) {
     EXPECT_EQ(readMaterial.Power, 8.0f);
 }
 
-TEST_F(GlDeviceTest, ResourcesAreNotOfferedYet) {
+TEST_F(GlDeviceTest, DrawingNeedsASceneAndAStream) {
     createDevice(windowedParams(64, 48));
-    IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(uintptr_t(1));
-    EXPECT_EQ(device->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(texture, nullptr);
-    IDirect3DVertexBuffer8* buffer = reinterpret_cast<IDirect3DVertexBuffer8*>(uintptr_t(1));
-    EXPECT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_DEFAULT, &buffer),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(buffer, nullptr);
+    IDirect3DVertexBuffer8* buffer = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(72, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, D3DPOOL_MANAGED, &buffer), S_OK);
+    ASSERT_EQ(device->SetVertexShader(D3DFVF_XYZ), S_OK);
+    ASSERT_EQ(device->SetStreamSource(0, buffer, 12), S_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
     ASSERT_EQ(device->BeginScene(), S_OK);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_EQ(device->SetStreamSource(0, nullptr, 0), S_OK);
     EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3DERR_INVALIDCALL);
     ASSERT_EQ(device->EndScene(), S_OK);
+    buffer->Release();
 }
 
 TEST_F(GlDeviceTest, CapsDescribeTheHardwareDevice) {

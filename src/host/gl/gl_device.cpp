@@ -1,6 +1,11 @@
 #include "host/gl/gl_device.h"
 
 #include "host/gl/gl_back_buffer.h"
+#include "host/gl/gl_cube_texture.h"
+#include "host/gl/gl_index_buffer.h"
+#include "host/gl/gl_texture.h"
+#include "host/gl/gl_vertex_buffer.h"
+#include "host/headless/surface_level.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
 
@@ -66,6 +71,12 @@ D3DCAPS8 GlDevice::halCaps(UINT adapter, DWORD maxTextureSize) {
     caps.MaxSimultaneousTextures = D3DTEXTURESTAGES;
     caps.MaxActiveLights = MaxLights;
     caps.MaxStreams = 1;
+    caps.MaxStreamStride = MaxStreamStride;
+    caps.MaxPrimitiveCount = 0x7FFFFFFFu / 3;
+    caps.MaxVertexIndex = 0x7FFFFFFFu;
+    caps.MaxTextureRepeat = 8192;
+    caps.MaxTextureAspectRatio = maxTextureSize;
+    caps.MaxVertexW = 1.0e10f;
     return caps;
 }
 
@@ -94,10 +105,19 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
-    SDL_GL_SetSwapInterval(swapInterval);
-    GLint maxTexture = 0;
+    // Drivers without a swap control keep their own pacing.
+    if (SDL_GL_SetSwapInterval(swapInterval) != 0 && swapInterval != 0) SDL_GL_SetSwapInterval(0);
+    GLint maxTexture = 0, maxCubeTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+    glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeTexture);
+    maxTexture = std::min(maxTexture, maxCubeTexture);
     created->maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
+    created->pipelineReady_ = created->pipeline_.init();
+    if (!created->pipelineReady_) {
+        std::fprintf(stderr, "zarnith: the OpenGL pipeline could not be set up\n");
+        created->Release();
+        return D3DERR_NOTAVAILABLE;
+    }
 
     HRESULT hr = created->validate(params);
     if (SUCCEEDED(hr)) hr = created->applyPresentParameters(*params);
@@ -115,7 +135,8 @@ GlDevice::GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Wind
 }
 
 GlDevice::~GlDevice() {
-    // Deleting the context frees its framebuffer and textures with it.
+    // Deleting the context frees its framebuffer, programs and buffers with it.
+    if (pipelineReady_ && current()) pipeline_.destroy();
     context_.reset();
 }
 
@@ -124,28 +145,28 @@ bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent()
 bool GlDevice::fullScreenLost() const { return params_.Windowed == FALSE && windows_.isMinimized(window_); }
 
 void GlDevice::resetStates() {
-    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates_[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    renderStates_[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    renderStates_[D3DRS_ZWRITEENABLE] = TRUE;
-    renderStates_[D3DRS_ALPHATESTENABLE] = FALSE;
-    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    renderStates_[D3DRS_DITHERENABLE] = FALSE;
-    renderStates_[D3DRS_ALPHABLENDENABLE] = FALSE;
-    renderStates_[D3DRS_FOGENABLE] = FALSE;
-    renderStates_[D3DRS_SPECULARENABLE] = FALSE;
-    renderStates_[D3DRS_ZBIAS] = 0;
-    renderStates_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    renderStates_[D3DRS_LIGHTING] = TRUE;
-    renderStates_[D3DRS_AMBIENT] = 0;
-    renderStates_[D3DRS_NORMALIZENORMALS] = FALSE;
+    std::fill(std::begin(state_.renderStates), std::end(state_.renderStates), 0u);
+    state_.renderStates[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
+    state_.renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    state_.renderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
+    state_.renderStates[D3DRS_ZWRITEENABLE] = TRUE;
+    state_.renderStates[D3DRS_ALPHATESTENABLE] = FALSE;
+    state_.renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    state_.renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    state_.renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
+    state_.renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    state_.renderStates[D3DRS_DITHERENABLE] = FALSE;
+    state_.renderStates[D3DRS_ALPHABLENDENABLE] = FALSE;
+    state_.renderStates[D3DRS_FOGENABLE] = FALSE;
+    state_.renderStates[D3DRS_SPECULARENABLE] = FALSE;
+    state_.renderStates[D3DRS_ZBIAS] = 0;
+    state_.renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
+    state_.renderStates[D3DRS_LIGHTING] = TRUE;
+    state_.renderStates[D3DRS_AMBIENT] = 0;
+    state_.renderStates[D3DRS_NORMALIZENORMALS] = FALSE;
 
     for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-        DWORD* states = stageStates_[stage];
+        DWORD* states = state_.stageStates[stage];
         std::fill(states, states + D3DTSS_COUNT, 0u);
         states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
         states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
@@ -161,19 +182,22 @@ void GlDevice::resetStates() {
         states[D3DTSS_MINFILTER] = D3DTEXF_POINT;
         states[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
         states[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
-        textureTransforms_[stage] = identity();
-        textures_[stage] = nullptr;
+        state_.textureTransforms[stage] = identity();
+        state_.textures[stage] = nullptr;
+        state_.textureNames[stage] = 0;
+        state_.textureKinds[stage] = GlShaderProgram::NoTexture;
     }
-    world_ = identity();
-    view_ = identity();
-    projection_ = identity();
-    material_ = D3DMATERIAL8{};
-    for (LightSlot& slot : lights_) slot = LightSlot{defaultLight(), false};
-    streamBuffer_ = nullptr;
-    streamStride_ = 0;
-    indexBuffer_ = nullptr;
-    baseVertexIndex_ = 0;
-    vertexShader_ = 0;
+    state_.world = identity();
+    state_.view = identity();
+    state_.projection = identity();
+    state_.material = D3DMATERIAL8{};
+    for (GlLightSlot& slot : state_.lights) slot = GlLightSlot{defaultLight(), false};
+    state_.streamBuffer = nullptr;
+    state_.streamStride = 0;
+    state_.indexBuffer = nullptr;
+    state_.baseVertexIndex = 0;
+    state_.vertexShader = 0;
+    pipeline_.touch(GlPipelineState::DirtyAll);
 }
 
 HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
@@ -251,6 +275,8 @@ HRESULT GlDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
                         params.AutoDepthStencilFormat))
         return D3DERR_OUTOFVIDEOMEMORY;
     glViewport(0, 0, static_cast<GLsizei>(params.BackBufferWidth), static_cast<GLsizei>(params.BackBufferHeight));
+    pipeline_.setTarget(params.BackBufferWidth, params.BackBufferHeight, depthBuffer_ != 0);
+    pipeline_.forgetGlState();
     params_ = params;
     params_.hDeviceWindow = window_;
     lost_ = false;
@@ -279,6 +305,7 @@ bool GlDevice::makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT dep
     glGenFramebuffers(1, &framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     glGenTextures(1, &colorTexture_);
+    glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -329,7 +356,8 @@ HRESULT GlDevice::TestCooperativeLevel() {
 }
 
 HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
-    if (params == nullptr || liveSurfaces_ > 0) return D3DERR_INVALIDCALL;
+    // Default-pool resources (back-buffer surfaces among them) must all be gone first.
+    if (params == nullptr || liveSurfaces_ > 0 || liveDefaultPool_ > 0) return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS checked = *params;
     HRESULT hr = validate(&checked);
     if (FAILED(hr)) return hr;
@@ -419,6 +447,7 @@ HRESULT GlDevice::writeBackBuffer(const std::vector<BYTE>& rgba, const RECT& rec
     if (rect.left < 0 || rect.top < 0 || rect.right > width || rect.bottom > height || rect.left >= rect.right ||
         rect.top >= rect.bottom || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return D3DERR_INVALIDCALL;
+    glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, colorTexture_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -485,6 +514,8 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
                  static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
     glClearDepth(static_cast<double>(z));
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
+    // The masks above are drawing state too.
+    pipeline_.forgetGlState();
     if (count == 0) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
@@ -509,39 +540,46 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
     if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD)
-        world_ = *matrix;
-    else if (state == D3DTS_VIEW)
-        view_ = *matrix;
-    else if (state == D3DTS_PROJECTION)
-        projection_ = *matrix;
-    else
-        textureTransforms_[state - D3DTS_TEXTURE0] = *matrix;
+    if (state == D3DTS_WORLD) {
+        state_.world = *matrix;
+        pipeline_.touch(GlPipelineState::DirtyTransforms);
+    } else if (state == D3DTS_VIEW) {
+        // Lights are given in world space and lit in camera space.
+        state_.view = *matrix;
+        pipeline_.touch(GlPipelineState::DirtyTransforms | GlPipelineState::DirtyLighting);
+    } else if (state == D3DTS_PROJECTION) {
+        state_.projection = *matrix;
+        pipeline_.touch(GlPipelineState::DirtyTransforms);
+    } else {
+        state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+        pipeline_.touch(GlPipelineState::DirtyCoordinates);
+    }
     return S_OK;
 }
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
     if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
     if (state == D3DTS_WORLD)
-        *matrix = world_;
+        *matrix = state_.world;
     else if (state == D3DTS_VIEW)
-        *matrix = view_;
+        *matrix = state_.view;
     else if (state == D3DTS_PROJECTION)
-        *matrix = projection_;
+        *matrix = state_.projection;
     else
-        *matrix = textureTransforms_[state - D3DTS_TEXTURE0];
+        *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
     return S_OK;
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
     if (material == nullptr) return D3DERR_INVALIDCALL;
-    material_ = *material;
+    state_.material = *material;
+    pipeline_.touch(GlPipelineState::DirtyLighting);
     return S_OK;
 }
 
 HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
     if (material == nullptr) return D3DERR_INVALIDCALL;
-    *material = material_;
+    *material = state_.material;
     return S_OK;
 }
 
@@ -549,105 +587,360 @@ HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
     if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
     if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
         return D3DERR_INVALIDCALL;
-    lights_[index].light = *light;
+    state_.lights[index].light = *light;
+    pipeline_.touch(GlPipelineState::DirtyLighting);
     return S_OK;
 }
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
     if (index >= MaxLights) return D3DERR_INVALIDCALL;
-    lights_[index].enabled = enable != FALSE;
+    state_.lights[index].enabled = enable != FALSE;
+    pipeline_.touch(GlPipelineState::DirtyLighting);
     return S_OK;
 }
 
 HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
     if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
-    *light = lights_[index].light;
+    *light = state_.lights[index].light;
     return S_OK;
 }
 
 HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
     if (enable == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
-    *enable = lights_[index].enabled ? TRUE : FALSE;
+    *enable = state_.lights[index].enabled ? TRUE : FALSE;
     return S_OK;
 }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
-    renderStates_[state] = value;
+    if (state_.renderStates[state] == value) return S_OK;
+    state_.renderStates[state] = value;
+    switch (state) {
+        case D3DRS_AMBIENT:
+        case D3DRS_NORMALIZENORMALS:
+            pipeline_.touch(GlPipelineState::DirtyLighting);
+            break;
+        case D3DRS_SPECULARENABLE:
+            pipeline_.touch(GlPipelineState::DirtyLighting | GlPipelineState::DirtyCombiner);
+            break;
+        case D3DRS_TEXTUREFACTOR:
+            pipeline_.touch(GlPipelineState::DirtyCombiner);
+            break;
+        case D3DRS_LIGHTING:
+            // Only the program changes; it is chosen at every draw.
+            break;
+        default:
+            pipeline_.touch(GlPipelineState::DirtyRaster);
+            break;
+    }
     return S_OK;
 }
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
     if (value == nullptr || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
-    *value = renderStates_[state];
+    *value = state_.renderStates[state];
     return S_OK;
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     if (stage >= D3DTEXTURESTAGES) return D3DERR_INVALIDCALL;
-    textures_[stage] = texture;
+    unsigned name = 0;
+    GlShaderProgram::TextureKind kind = GlShaderProgram::NoTexture;
+    if (texture != nullptr) {
+        if (auto* flat = dynamic_cast<GlTexture*>(texture); flat != nullptr && flat->device() == this) {
+            name = flat->glName();
+            kind = GlShaderProgram::Texture2D;
+        } else if (auto* cube = dynamic_cast<GlCubeTexture*>(texture); cube != nullptr && cube->device() == this) {
+            name = cube->glName();
+            kind = GlShaderProgram::TextureCube;
+        } else {
+            return D3DERR_INVALIDCALL;
+        }
+        // A texture whose storage could not be made draws as no texture.
+        if (name == 0) kind = GlShaderProgram::NoTexture;
+    }
+    state_.textures[stage] = texture;
+    state_.textureNames[stage] = name;
+    state_.textureKinds[stage] = kind;
     return S_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     if (stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
-    stageStates_[stage][type] = value;
+    if (state_.stageStates[stage][type] == value) return S_OK;
+    state_.stageStates[stage][type] = value;
+    switch (type) {
+        case D3DTSS_COLOROP:
+        case D3DTSS_COLORARG1:
+        case D3DTSS_COLORARG2:
+        case D3DTSS_ALPHAOP:
+        case D3DTSS_ALPHAARG1:
+        case D3DTSS_ALPHAARG2:
+            pipeline_.touch(GlPipelineState::DirtyCombiner);
+            break;
+        case D3DTSS_TEXCOORDINDEX:
+        case D3DTSS_TEXTURETRANSFORMFLAGS:
+            pipeline_.touch(GlPipelineState::DirtyCoordinates);
+            break;
+        default:
+            // Addressing and filters are compared at every draw.
+            break;
+    }
     return S_OK;
 }
 
 HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
     if (value == nullptr || stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
-    *value = stageStates_[stage][type];
+    *value = state_.stageStates[stage][type];
     return S_OK;
 }
 
-HRESULT GlDevice::CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8** texture) {
-    if (texture != nullptr) *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+// --- Resources
+
+namespace {
+
+bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
+
+// Render targets and depth surfaces live in the default pool; a managed resource cannot be
+// dynamic.
+bool usageFitsPool(DWORD usage, D3DPOOL pool) {
+    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) return false;
+    if ((usage & D3DUSAGE_DYNAMIC) != 0 && pool == D3DPOOL_MANAGED) return false;
+    return true;
 }
 
-HRESULT GlDevice::CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8** texture) {
-    if (texture != nullptr) *texture = nullptr;
-    return D3DERR_NOTAVAILABLE;
+}  // namespace
+
+void GlDevice::resourceCreated(D3DPOOL pool) {
+    ++liveResources_;
+    if (pool == D3DPOOL_DEFAULT) ++liveDefaultPool_;
 }
 
-HRESULT GlDevice::CreateVertexBuffer(UINT, DWORD, DWORD, D3DPOOL, IDirect3DVertexBuffer8** buffer) {
-    if (buffer != nullptr) *buffer = nullptr;
-    return D3DERR_NOTAVAILABLE;
+void GlDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
+    --liveResources_;
+    if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
+    for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
+        IDirect3DBaseTexture8* bound = state_.textures[stage];
+        if (bound != nullptr && static_cast<IDirect3DResource8*>(bound) == resource) {
+            state_.textures[stage] = nullptr;
+            state_.textureNames[stage] = 0;
+            state_.textureKinds[stage] = GlShaderProgram::NoTexture;
+        }
+    }
+    if (state_.streamBuffer != nullptr && static_cast<IDirect3DResource8*>(state_.streamBuffer) == resource) {
+        state_.streamBuffer = nullptr;
+        state_.streamStride = 0;
+    }
+    if (state_.indexBuffer != nullptr && static_cast<IDirect3DResource8*>(state_.indexBuffer) == resource)
+        state_.indexBuffer = nullptr;
 }
 
-HRESULT GlDevice::CreateIndexBuffer(UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DIndexBuffer8** buffer) {
-    if (buffer != nullptr) *buffer = nullptr;
-    return D3DERR_NOTAVAILABLE;
+HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                IDirect3DTexture8** texture) {
+    if (texture == nullptr) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (width == 0 || height == 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
+        levels > GlTexture::fullChain(width, height) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 || !SurfaceLevel::isTextureFormat(format))
+        return D3DERR_INVALIDCALL;
+    if (!current()) return D3DERR_DEVICELOST;
+    GlTexture* made = new (std::nothrow) GlTexture(this, width, height, levels, usage, format, pool);
+    if (made == nullptr) return E_OUTOFMEMORY;
+    if (!made->valid()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *texture = made;
+    return S_OK;
 }
+
+HRESULT GlDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DCubeTexture8** texture) {
+    if (texture == nullptr) return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    if (edge == 0 || edge > maxTextureSize_ || levels > GlTexture::fullChain(edge, edge) || !validPool(pool) ||
+        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 ||
+        !SurfaceLevel::isTextureFormat(format))
+        return D3DERR_INVALIDCALL;
+    if (!current()) return D3DERR_DEVICELOST;
+    GlCubeTexture* made = new (std::nothrow) GlCubeTexture(this, edge, levels, usage, format, pool);
+    if (made == nullptr) return E_OUTOFMEMORY;
+    if (!made->valid()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *texture = made;
+    return S_OK;
+}
+
+HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                     IDirect3DVertexBuffer8** buffer) {
+    if (buffer == nullptr) return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (length == 0 || (fvf != 0 && (fvfVertexSize(fvf) == 0 || length < fvfVertexSize(fvf))) || !validPool(pool) ||
+        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+        return D3DERR_INVALIDCALL;
+    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!current()) return D3DERR_DEVICELOST;
+    GlVertexBuffer* made = new (std::nothrow) GlVertexBuffer(this, length, usage, fvf, pool);
+    if (made == nullptr) return E_OUTOFMEMORY;
+    if (!made->valid()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = made;
+    return S_OK;
+}
+
+HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                    IDirect3DIndexBuffer8** buffer) {
+    if (buffer == nullptr) return D3DERR_INVALIDCALL;
+    *buffer = nullptr;
+    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
+        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+        return D3DERR_INVALIDCALL;
+    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!current()) return D3DERR_DEVICELOST;
+    GlIndexBuffer* made = new (std::nothrow) GlIndexBuffer(this, length, usage, format, pool);
+    if (made == nullptr) return E_OUTOFMEMORY;
+    if (!made->valid()) {
+        made->Release();
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = made;
+    return S_OK;
+}
+
+// --- Geometry
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
     if (stream != 0) return D3DERR_INVALIDCALL;
-    streamBuffer_ = buffer;
-    streamStride_ = stride;
+    GlVertexBuffer* own = nullptr;
+    if (buffer != nullptr) {
+        own = dynamic_cast<GlVertexBuffer*>(buffer);
+        if (own == nullptr || own->device() != this || stride == 0 || stride > MaxStreamStride)
+            return D3DERR_INVALIDCALL;
+    }
+    state_.streamBuffer = own;
+    state_.streamStride = own != nullptr ? stride : 0;
     return S_OK;
 }
 
 HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) {
-    indexBuffer_ = buffer;
-    baseVertexIndex_ = baseVertexIndex;
+    GlIndexBuffer* own = nullptr;
+    if (buffer != nullptr) {
+        own = dynamic_cast<GlIndexBuffer*>(buffer);
+        if (own == nullptr || own->device() != this) return D3DERR_INVALIDCALL;
+    }
+    state_.indexBuffer = own;
+    state_.baseVertexIndex = baseVertexIndex;
     return S_OK;
 }
 
 HRESULT GlDevice::SetVertexShader(DWORD fvf) {
-    if (fvfVertexSize(fvf) == 0) return D3DERR_INVALIDCALL;
-    vertexShader_ = fvf;
+    if (fvfVertexSize(fvf) == 0 || (fvf & D3DFVF_POSITION_MASK) == 0) return D3DERR_INVALIDCALL;
+    if (state_.vertexShader != fvf) {
+        state_.vertexShader = fvf;
+        // Whether the vertex carries colours decides the material's colour sources.
+        pipeline_.touch(GlPipelineState::DirtyLighting);
+    }
     return S_OK;
 }
 
-HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE, UINT, UINT) {
-    if (!inScene_ || streamBuffer_ == nullptr || vertexShader_ == 0) return D3DERR_INVALIDCALL;
+namespace {
+
+// Vertices a primitive count takes; 0 for an unknown type or a count that overflows.
+UINT vertexCountOf(D3DPRIMITIVETYPE type, UINT primitives) {
+    const uint64_t n = primitives;
+    uint64_t count = 0;
+    switch (type) {
+        case D3DPT_POINTLIST:
+            count = n;
+            break;
+        case D3DPT_LINELIST:
+            count = n * 2;
+            break;
+        case D3DPT_LINESTRIP:
+            count = n + 1;
+            break;
+        case D3DPT_TRIANGLELIST:
+            count = n * 3;
+            break;
+        case D3DPT_TRIANGLESTRIP:
+        case D3DPT_TRIANGLEFAN:
+            count = n + 2;
+            break;
+        default:
+            return 0;
+    }
+    return count > 0x7FFFFFFFu ? 0 : static_cast<UINT>(count);
+}
+
+GLenum primitiveMode(D3DPRIMITIVETYPE type) {
+    switch (type) {
+        case D3DPT_POINTLIST:
+            return GL_POINTS;
+        case D3DPT_LINELIST:
+            return GL_LINES;
+        case D3DPT_LINESTRIP:
+            return GL_LINE_STRIP;
+        case D3DPT_TRIANGLESTRIP:
+            return GL_TRIANGLE_STRIP;
+        case D3DPT_TRIANGLEFAN:
+            return GL_TRIANGLE_FAN;
+        case D3DPT_TRIANGLELIST:
+        default:
+            return GL_TRIANGLES;
+    }
+}
+
+}  // namespace
+
+bool GlDevice::drawable(bool indexed, UINT startVertex, UINT count) const {
+    if (!inScene_ || state_.streamBuffer == nullptr || state_.vertexShader == 0 || count == 0) return false;
+    if (indexed && state_.indexBuffer == nullptr) return false;
+    const UINT vertexSize = fvfVertexSize(state_.vertexShader);
+    const UINT length = state_.streamBuffer->length();
+    if (state_.streamStride < vertexSize || length < vertexSize) return false;
+    // Vertices whose every byte lies inside the buffer.
+    const uint64_t vertices = (static_cast<uint64_t>(length) - vertexSize) / state_.streamStride + 1;
+    if (indexed) return true;
+    return static_cast<uint64_t>(startVertex) + count <= vertices;
+}
+
+bool GlDevice::indicesFit(UINT startIndex, UINT count) const {
+    const GlIndexBuffer& indices = *state_.indexBuffer;
+    if (static_cast<uint64_t>(startIndex) + count > indices.indexCount()) return false;
+    const UINT vertexSize = fvfVertexSize(state_.vertexShader);
+    const uint64_t vertices =
+        (static_cast<uint64_t>(state_.streamBuffer->length()) - vertexSize) / state_.streamStride + 1;
+    const uint64_t base = state_.baseVertexIndex;
+    if (base + indices.maxIndex() < vertices) return true;
+    // The whole buffer reaches further (it may serve several vertex buffers): look at the
+    // indices of this draw alone.
+    return base + indices.maxIndex(startIndex, count) < vertices;
+}
+
+HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
+    const UINT count = vertexCountOf(type, primitiveCount);
+    if (!drawable(false, startVertex, count)) return D3DERR_INVALIDCALL;
+    if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    if (!pipelineReady_ || !pipeline_.prepare(state_, false)) return D3DERR_NOTAVAILABLE;
+    glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     return S_OK;
 }
 
-HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE, UINT, UINT, UINT, UINT) {
-    if (!inScene_ || streamBuffer_ == nullptr || indexBuffer_ == nullptr || vertexShader_ == 0)
-        return D3DERR_INVALIDCALL;
+HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex, UINT primitiveCount) {
+    const UINT count = vertexCountOf(type, primitiveCount);
+    if (!drawable(true, 0, count) || !indicesFit(startIndex, count)) return D3DERR_INVALIDCALL;
+    if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    if (!pipelineReady_ || !pipeline_.prepare(state_, true)) return D3DERR_NOTAVAILABLE;
+    const GlIndexBuffer& indices = *state_.indexBuffer;
+    const size_t offset = static_cast<size_t>(startIndex) * indices.indexSize();
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count),
+                             indices.format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(offset), static_cast<GLint>(state_.baseVertexIndex));
     return S_OK;
 }
 

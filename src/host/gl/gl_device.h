@@ -6,13 +6,17 @@
 // first; reading it back through GetBackBuffer gives top-down rows in the asked format.
 // Between calls the back buffer stays bound as the framebuffer that drawing goes to.
 //
-// This device implements the frame (clear, scenes, present, reset, loss), the queries and
-// the keeping of every state; drawing and resource creation are not available yet.
-// Bound textures, streams and indices are kept as plain pointers, not references, so that
-// a released resource never keeps its device alive.
+// Drawing goes through GlPipelineState, which emulates the fixed-function pipeline with a
+// small family of programs. Resources (textures, cube textures, vertex and index buffers)
+// hold a reference to the device; the device counts them by pool, and D3DPOOL_DEFAULT ones
+// must be released before Reset as on the original platform, while the others survive it
+// (the OpenGL context lives as long as the device). Bound textures, streams and indices are
+// kept as plain pointers, not references, so that a released resource never keeps its
+// device alive; a resource unbinds itself when it goes.
 #pragma once
 
 #include "host/gl/gl_context.h"
+#include "host/gl/gl_pipeline_state.h"
 #include "platform/graphics_device.h"
 
 #include <memory>
@@ -28,6 +32,8 @@ class GlDevice final : public IDirect3DDevice8 {
 public:
     static constexpr DWORD MaxLights = 8;
     static constexpr UINT MaxBackBufferEdge = 16384;
+    static constexpr UINT MaxStreamStride = 255;
+    static constexpr UINT MaxBufferLength = 64u << 20;
 
     // Makes a device on window for adapter (an SDL display index), applying params as Reset
     // does. swapInterval 1 waits for the display's refresh at Present, 0 does not.
@@ -76,6 +82,19 @@ public:
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertexCount, UINT startIndex,
                                  UINT primitiveCount) override;
 
+    // Makes the device's context current; false when it cannot be.
+    bool makeCurrent() { return current(); }
+    // Bookkeeping of the device's resources (called by them).
+    void resourceCreated(D3DPOOL pool);
+    void resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool);
+    void forgetTexture(unsigned name) { pipeline_.forgetTexture(name); }
+    void forgetBuffer(unsigned name) { pipeline_.forgetBuffer(name); }
+    UINT liveResources() const { return liveResources_; }
+    UINT liveDefaultPoolResources() const { return liveDefaultPool_; }
+    // Programs of the pipeline family made so far (each new combination of state kinds
+    // makes one).
+    UINT programCount() const { return pipeline_.programCount(); }
+
     // The light record and enable flag at index; the default light when never set.
     HRESULT GetLight(DWORD index, D3DLIGHT8* light);
     HRESULT GetLightEnable(DWORD index, BOOL* enable);
@@ -92,11 +111,6 @@ public:
     HRESULT writeBackBuffer(const std::vector<BYTE>& rgba, const RECT& rect);
 
 private:
-    struct LightSlot {
-        D3DLIGHT8 light;
-        bool enabled = false;
-    };
-
     GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Window* native);
     ~GlDevice() override;
 
@@ -110,6 +124,10 @@ private:
     void freeBackBuffer();
     void resetStates();
     bool current();
+    // Checks a draw of count vertices from startVertex (or indices from startIndex) against
+    // the bound buffers, so that nothing outside them is ever read.
+    bool drawable(bool indexed, UINT startVertex, UINT count) const;
+    bool indicesFit(UINT startIndex, UINT count) const;
 
     SdlWindowSystem& windows_;
     UINT adapter_;
@@ -130,20 +148,11 @@ private:
     unsigned depthBuffer_ = 0;
     bool hasStencil_ = false;
 
-    DWORD renderStates_[D3DRS_COUNT] = {};
-    DWORD stageStates_[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
-    D3DMATRIX world_;
-    D3DMATRIX view_;
-    D3DMATRIX projection_;
-    D3DMATRIX textureTransforms_[D3DTEXTURESTAGES];
-    D3DMATERIAL8 material_;
-    LightSlot lights_[MaxLights];
-    IDirect3DBaseTexture8* textures_[D3DTEXTURESTAGES] = {};
-    IDirect3DVertexBuffer8* streamBuffer_ = nullptr;
-    UINT streamStride_ = 0;
-    IDirect3DIndexBuffer8* indexBuffer_ = nullptr;
-    UINT baseVertexIndex_ = 0;
-    DWORD vertexShader_ = 0;
+    UINT liveResources_ = 0;
+    UINT liveDefaultPool_ = 0;
+    bool pipelineReady_ = false;
+    GlDeviceState state_;
+    GlPipelineState pipeline_;
 };
 
 }  // namespace zarnith

@@ -1,0 +1,43 @@
+// An index buffer of the OpenGL device, 16 or 32 bits per index, kept in memory like the
+// vertex buffer and stored at the end of a lock. It also keeps the largest index it holds,
+// so a draw can check in constant time that its indices stay inside the vertex buffer.
+#pragma once
+
+#include "host/gl/gl_resource_link.h"
+#include "host/gl/gl_vertex_buffer.h"
+#include "host/headless/buffer_storage.h"
+
+namespace zarnith {
+
+class GlIndexBuffer final : public IDirect3DIndexBuffer8 {
+public:
+    GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+    bool valid() const { return name_ != 0; }
+    unsigned glName() const { return name_; }
+    UINT indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
+    UINT indexCount() const { return storage_.length() / indexSize(); }
+    D3DFORMAT format() const { return format_; }
+    GlDevice* device() const { return link_.device(); }
+    // The largest index in the whole buffer, and in count indices from start.
+    DWORD maxIndex() const { return maxIndex_; }
+    DWORD maxIndex(UINT start, UINT count) const;
+
+    HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Unlock() override;
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
+
+private:
+    ~GlIndexBuffer() override;
+
+    GlResourceLink link_;
+    BufferStorage storage_;
+    GlBufferUpload upload_;
+    DWORD usage_;
+    D3DFORMAT format_;
+    unsigned name_ = 0;
+    DWORD maxIndex_ = 0;
+};
+
+}  // namespace zarnith

@@ -1,0 +1,624 @@
+#include "host/gl/gl_pipeline_state.h"
+
+#include "host/gl/gl_index_buffer.h"
+#include "host/gl/gl_vertex_buffer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace zarnith {
+
+namespace {
+
+// Where a pre-transformed vertex lands: the original platform puts a pixel's centre at whole
+// coordinates, OpenGL at half ones. The extra 1/128 pixel settles vertices that fall exactly
+// on pixel centres the way the original's top-left fill rule does (left and top edges in,
+// right and bottom out) whatever tie rule the OpenGL rasteriser has.
+constexpr float PixelShift = 0.5f - 1.0f / 128.0f;
+
+void copyMatrix(float* out, const D3DMATRIX& m) { std::memcpy(out, m.m, sizeof(float) * 16); }
+
+void colourOf(float* out, const D3DCOLORVALUE& c) {
+    out[0] = c.r;
+    out[1] = c.g;
+    out[2] = c.b;
+    out[3] = c.a;
+}
+
+void set4(float* out, float x, float y, float z, float w) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
+
+Vec3 transformPoint(const D3DVECTOR& v, const D3DMATRIX& m) {
+    return Vec3{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + m.m[3][0],
+                v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + m.m[3][1],
+                v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + m.m[3][2]};
+}
+
+Vec3 transformDirection(const D3DVECTOR& v, const D3DMATRIX& m) {
+    return Vec3{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]};
+}
+
+Vec3 unit(Vec3 v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0f)) return Vec3{};
+    return Vec3{v.x / length, v.y / length, v.z / length};
+}
+
+// Argument weights over (texture, diffuse, current, factor) and the specular weight.
+void argumentWeights(DWORD argument, UINT stage, float* weights, float* specular) {
+    set4(weights, 0.0f, 0.0f, 0.0f, 0.0f);
+    *specular = 0.0f;
+    switch (argument & 0xF) {
+        case D3DTA_DIFFUSE:
+            weights[1] = 1.0f;
+            break;
+        case D3DTA_TEXTURE:
+            weights[0] = 1.0f;
+            break;
+        case D3DTA_TFACTOR:
+            weights[3] = 1.0f;
+            break;
+        case D3DTA_SPECULAR:
+            *specular = 1.0f;
+            break;
+        case D3DTA_CURRENT:
+        default:
+            // The first stage's current colour is the diffuse colour.
+            if (stage == 0)
+                weights[1] = 1.0f;
+            else
+                weights[2] = 1.0f;
+            break;
+    }
+}
+
+// Operation as (product scale, argument 1 weight, argument 2 weight).
+void operationWeights(DWORD op, float* out) {
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+            set4(out, 0.0f, 1.0f, 0.0f, 0.0f);
+            break;
+        case D3DTOP_SELECTARG2:
+            set4(out, 0.0f, 0.0f, 1.0f, 0.0f);
+            break;
+        case D3DTOP_MODULATE2X:
+            set4(out, 2.0f, 0.0f, 0.0f, 0.0f);
+            break;
+        case D3DTOP_MODULATE4X:
+            set4(out, 4.0f, 0.0f, 0.0f, 0.0f);
+            break;
+        case D3DTOP_ADD:
+            set4(out, 0.0f, 1.0f, 1.0f, 0.0f);
+            break;
+        case D3DTOP_MODULATE:
+        default:
+            set4(out, 1.0f, 0.0f, 0.0f, 0.0f);
+            break;
+    }
+}
+
+bool usesTexture(const DWORD* states) {
+    auto isTexture = [](DWORD argument) { return (argument & 0xF) == D3DTA_TEXTURE; };
+    const DWORD colorOp = states[D3DTSS_COLOROP];
+    const DWORD alphaOp = states[D3DTSS_ALPHAOP];
+    bool uses = false;
+    if (colorOp != D3DTOP_SELECTARG2) uses = uses || isTexture(states[D3DTSS_COLORARG1]);
+    if (colorOp != D3DTOP_SELECTARG1) uses = uses || isTexture(states[D3DTSS_COLORARG2]);
+    if (alphaOp != D3DTOP_DISABLE) {
+        if (alphaOp != D3DTOP_SELECTARG2) uses = uses || isTexture(states[D3DTSS_ALPHAARG1]);
+        if (alphaOp != D3DTOP_SELECTARG1) uses = uses || isTexture(states[D3DTSS_ALPHAARG2]);
+    }
+    return uses;
+}
+
+GLenum blendFactor(DWORD blend) {
+    switch (blend) {
+        case D3DBLEND_ZERO:
+            return GL_ZERO;
+        case D3DBLEND_SRCCOLOR:
+            return GL_SRC_COLOR;
+        case D3DBLEND_INVSRCCOLOR:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case D3DBLEND_SRCALPHA:
+            return GL_SRC_ALPHA;
+        case D3DBLEND_INVSRCALPHA:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case D3DBLEND_DESTALPHA:
+            return GL_DST_ALPHA;
+        case D3DBLEND_INVDESTALPHA:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case D3DBLEND_DESTCOLOR:
+            return GL_DST_COLOR;
+        case D3DBLEND_INVDESTCOLOR:
+            return GL_ONE_MINUS_DST_COLOR;
+        case D3DBLEND_ONE:
+        default:
+            return GL_ONE;
+    }
+}
+
+GLenum depthFunction(DWORD func) {
+    switch (func) {
+        case D3DCMP_NEVER:
+            return GL_NEVER;
+        case D3DCMP_LESS:
+            return GL_LESS;
+        case D3DCMP_EQUAL:
+            return GL_EQUAL;
+        case D3DCMP_GREATER:
+            return GL_GREATER;
+        case D3DCMP_NOTEQUAL:
+            return GL_NOTEQUAL;
+        case D3DCMP_GREATEREQUAL:
+            return GL_GEQUAL;
+        case D3DCMP_ALWAYS:
+            return GL_ALWAYS;
+        case D3DCMP_LESSEQUAL:
+        default:
+            return GL_LEQUAL;
+    }
+}
+
+GLint wrapMode(DWORD address) {
+    switch (address) {
+        case D3DTADDRESS_MIRROR:
+            return GL_MIRRORED_REPEAT;
+        case D3DTADDRESS_CLAMP:
+            return GL_CLAMP_TO_EDGE;
+        case D3DTADDRESS_BORDER:
+            return GL_CLAMP_TO_BORDER;
+        case D3DTADDRESS_WRAP:
+        default:
+            return GL_REPEAT;
+    }
+}
+
+GLint minFilter(DWORD min, DWORD mip) {
+    const bool linear = min == D3DTEXF_LINEAR;
+    if (mip == D3DTEXF_POINT) return linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == D3DTEXF_LINEAR) return linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    return linear ? GL_LINEAR : GL_NEAREST;
+}
+
+void enable(GLenum capability, bool on) {
+    if (on)
+        glEnable(capability);
+    else
+        glDisable(capability);
+}
+
+}  // namespace
+
+bool GlPipelineState::init() {
+    glGenVertexArrays(1, &vertexArray_);
+    glBindVertexArray(vertexArray_);
+    glGenSamplers(static_cast<GLsizei>(D3DTEXTURESTAGES), samplers_);
+    for (UINT i = 0; i < D3DTEXTURESTAGES; ++i) glBindSampler(i, samplers_[i]);
+    // What a vertex without the component reads: white diffuse, no specular, no normal,
+    // coordinates (0, 0).
+    glVertexAttrib4f(GlShaderProgram::NormalSlot, 0.0f, 0.0f, 0.0f, 1.0f);
+    glVertexAttrib4f(GlShaderProgram::DiffuseSlot, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib4f(GlShaderProgram::SpecularSlot, 0.0f, 0.0f, 0.0f, 0.0f);
+    for (UINT i = 0; i < GlShaderProgram::MaxTextureSets; ++i)
+        glVertexAttrib4f(GlShaderProgram::FirstTextureSlot + i, 0.0f, 0.0f, 0.0f, 1.0f);
+    glFrontFace(GL_CW);
+    forgetGlState();
+    dirty_ = DirtyAll;
+    return vertexArray_ != 0 && glGetError() == GL_NO_ERROR;
+}
+
+void GlPipelineState::destroy() {
+    for (GlShaderProgram& program : programs_) program.destroy();
+    programCount_ = 0;
+    if (vertexArray_ != 0) glDeleteVertexArrays(1, &vertexArray_);
+    vertexArray_ = 0;
+    if (samplers_[0] != 0) glDeleteSamplers(static_cast<GLsizei>(D3DTEXTURESTAGES), samplers_);
+    std::fill(std::begin(samplers_), std::end(samplers_), 0u);
+    forgetGlState();
+}
+
+void GlPipelineState::setTarget(UINT width, UINT height, bool depth) {
+    width_ = std::max<UINT>(width, 1);
+    height_ = std::max<UINT>(height, 1);
+    depth_ = depth;
+    dirty_ |= DirtyTransforms | DirtyRaster;
+}
+
+void GlPipelineState::forgetGlState() {
+    mirror_ = Mirror{};
+    dirty_ |= DirtyRaster;
+}
+
+void GlPipelineState::forgetTexture(unsigned name) {
+    for (UINT i = 0; i < D3DTEXTURESTAGES; ++i)
+        if (mirror_.textures[i] == name) {
+            mirror_.textures[i] = 0;
+            mirror_.targets[i] = 0;
+        }
+}
+
+void GlPipelineState::forgetBuffer(unsigned name) {
+    if (mirror_.vertexBuffer == name) {
+        mirror_.vertexBuffer = 0;
+        mirror_.fvf = 0;
+        mirror_.stride = 0;
+    }
+    if (mirror_.indexBuffer == name) mirror_.indexBuffer = 0;
+}
+
+void GlPipelineState::computeTransforms(const GlDeviceState& state) {
+    D3DMATRIX worldView;
+    D3DXMatrixMultiply(&worldView, &state.world, &state.view);
+    copyMatrix(uniforms_.worldView, worldView);
+    copyMatrix(uniforms_.projection, state.projection);
+    // Normals go through the inverse transpose of world x view; a singular matrix keeps its
+    // own upper 3 x 3.
+    D3DMATRIX inverse;
+    D3DMATRIX normal = worldView;
+    if (D3DXMatrixInverse(&inverse, nullptr, &worldView) != nullptr) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) normal.m[r][c] = inverse.m[c][r];
+    }
+    copyMatrix(uniforms_.normalMatrix, normal);
+    set4(uniforms_.viewport, 2.0f / static_cast<float>(width_), 2.0f / static_cast<float>(height_), PixelShift, 0.0f);
+}
+
+void GlPipelineState::computeLighting(const GlDeviceState& state) {
+    Uniforms& u = uniforms_;
+    const D3DMATERIAL8& material = state.material;
+    colourOf(u.materialDiffuse, material.Diffuse);
+    colourOf(u.materialAmbient, material.Ambient);
+    colourOf(u.materialSpecular, material.Specular);
+    colourOf(u.materialEmissive, material.Emissive);
+    u.materialPower = material.Power;
+    const DWORD ambient = state.renderStates[D3DRS_AMBIENT];
+    u.globalAmbient[0] = static_cast<float>((ambient >> 16) & 0xFF) / 255.0f;
+    u.globalAmbient[1] = static_cast<float>((ambient >> 8) & 0xFF) / 255.0f;
+    u.globalAmbient[2] = static_cast<float>(ambient & 0xFF) / 255.0f;
+    // With a colour in the vertex, it stands for the material's diffuse (first colour) and
+    // specular (second colour), the platform's default colour sources.
+    const DWORD fvf = state.vertexShader;
+    set4(u.lightingFlags, state.renderStates[D3DRS_NORMALIZENORMALS] != FALSE ? 1.0f : 0.0f,
+         state.renderStates[D3DRS_SPECULARENABLE] != FALSE ? 1.0f : 0.0f, (fvf & D3DFVF_DIFFUSE) != 0 ? 1.0f : 0.0f,
+         (fvf & D3DFVF_SPECULAR) != 0 ? 1.0f : 0.0f);
+    int count = 0;
+    for (DWORD i = 0; i < GlDeviceState::MaxLights; ++i) {
+        if (!state.lights[i].enabled) continue;
+        const D3DLIGHT8& light = state.lights[i].light;
+        colourOf(u.lightDiffuse[count], light.Diffuse);
+        colourOf(u.lightSpecular[count], light.Specular);
+        colourOf(u.lightAmbient[count], light.Ambient);
+        const Vec3 position = transformPoint(light.Position, state.view);
+        const Vec3 direction = unit(transformDirection(light.Direction, state.view));
+        set4(u.lightPosition[count], position.x, position.y, position.z, static_cast<float>(light.Type));
+        set4(u.lightDirection[count], direction.x, direction.y, direction.z, light.Range);
+        set4(u.lightAttenuation[count], light.Attenuation0, light.Attenuation1, light.Attenuation2, light.Falloff);
+        set4(u.lightCone[count], std::cos(light.Theta * 0.5f), std::cos(light.Phi * 0.5f), 0.0f, 0.0f);
+        ++count;
+    }
+    u.lightCount = count;
+}
+
+void GlPipelineState::computeCombiner(const GlDeviceState& state) {
+    Uniforms& u = uniforms_;
+    const DWORD factor = state.renderStates[D3DRS_TEXTUREFACTOR];
+    set4(u.textureFactor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
+         static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
+         static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
+    UINT stages = 0;
+    while (stages < D3DTEXTURESTAGES && state.stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE &&
+           state.stageStates[stages][D3DTSS_COLOROP] != 0)
+        ++stages;
+    activeStages_ = stages;
+    for (UINT i = 0; i < stages; ++i) {
+        const DWORD* s = state.stageStates[i];
+        argumentWeights(s[D3DTSS_COLORARG1], i, u.colorArg1[i], &u.argSpecular[i][0]);
+        argumentWeights(s[D3DTSS_COLORARG2], i, u.colorArg2[i], &u.argSpecular[i][1]);
+        operationWeights(s[D3DTSS_COLOROP], u.colorOp[i]);
+        if (s[D3DTSS_ALPHAOP] == D3DTOP_DISABLE || s[D3DTSS_ALPHAOP] == 0) {
+            // Alpha passes through a stage whose alpha operation is off.
+            argumentWeights(D3DTA_CURRENT, i, u.alphaArg1[i], &u.argSpecular[i][2]);
+            argumentWeights(D3DTA_CURRENT, i, u.alphaArg2[i], &u.argSpecular[i][3]);
+            operationWeights(D3DTOP_SELECTARG1, u.alphaOp[i]);
+        } else {
+            argumentWeights(s[D3DTSS_ALPHAARG1], i, u.alphaArg1[i], &u.argSpecular[i][2]);
+            argumentWeights(s[D3DTSS_ALPHAARG2], i, u.alphaArg2[i], &u.argSpecular[i][3]);
+            operationWeights(s[D3DTSS_ALPHAOP], u.alphaOp[i]);
+        }
+    }
+    u.specularAdd = state.renderStates[D3DRS_SPECULARENABLE] != FALSE ? 1.0f : 0.0f;
+}
+
+void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
+    Uniforms& u = uniforms_;
+    for (UINT i = 0; i < D3DTEXTURESTAGES; ++i) {
+        const DWORD index = state.stageStates[i][D3DTSS_TEXCOORDINDEX];
+        const DWORD set = std::min<DWORD>(index & 0xFFFF, GlShaderProgram::MaxTextureSets - 1);
+        DWORD mode = index >> 16;
+        if (mode > 3) mode = 0;
+        const DWORD flags = state.stageStates[i][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        set4(u.textureSource[i], static_cast<float>(set), static_cast<float>(mode), static_cast<float>(flags), 0.0f);
+        copyMatrix(u.textureMatrix[i], state.textureTransforms[i]);
+    }
+}
+
+uint32_t GlPipelineState::currentKey(const GlDeviceState& state) const {
+    GlShaderProgram::TextureKind kinds[D3DTEXTURESTAGES] = {};
+    for (UINT i = 0; i < activeStages_; ++i)
+        kinds[i] = usesTexture(state.stageStates[i]) ? state.textureKinds[i] : GlShaderProgram::NoTexture;
+    const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+    return GlShaderProgram::makeKey(pretransformed, state.renderStates[D3DRS_LIGHTING] != FALSE, activeStages_, kinds);
+}
+
+GlShaderProgram* GlPipelineState::programFor(uint32_t key) {
+    for (UINT i = 0; i < programCount_; ++i)
+        if (programs_[i].key() == key && programs_[i].built()) return &programs_[i];
+    GlShaderProgram* slot = nullptr;
+    if (programCount_ < ProgramSlots) {
+        slot = &programs_[programCount_++];
+    } else {
+        // Never expected in play (a few dozen keys at most); reuse slots in turn.
+        slot = &programs_[nextEvicted_];
+        nextEvicted_ = (nextEvicted_ + 1) % ProgramSlots;
+    }
+    if (!slot->build(key, error_, sizeof(error_))) {
+        std::fprintf(stderr, "zarnith: the drawing program failed to build: %s\n", error_);
+        return nullptr;
+    }
+    mirror_.program = slot->name();
+    return slot;
+}
+
+void GlPipelineState::upload(GlShaderProgram& program) {
+    const GlShaderProgram::Locations& l = program.locations();
+    const Uniforms& u = uniforms_;
+    uint32_t* seen = program.versions;
+    if (seen[GlShaderProgram::Transforms] != versions_[GlShaderProgram::Transforms]) {
+        glUniformMatrix4fv(l.worldView, 1, GL_FALSE, u.worldView);
+        glUniformMatrix4fv(l.projection, 1, GL_FALSE, u.projection);
+        glUniformMatrix4fv(l.normalMatrix, 1, GL_FALSE, u.normalMatrix);
+        glUniform4fv(l.viewport, 1, u.viewport);
+        seen[GlShaderProgram::Transforms] = versions_[GlShaderProgram::Transforms];
+    }
+    if (seen[GlShaderProgram::Lighting] != versions_[GlShaderProgram::Lighting]) {
+        if (l.lightCount >= 0) {
+            glUniform4fv(l.materialDiffuse, 1, u.materialDiffuse);
+            glUniform4fv(l.materialAmbient, 1, u.materialAmbient);
+            glUniform4fv(l.materialSpecular, 1, u.materialSpecular);
+            glUniform4fv(l.materialEmissive, 1, u.materialEmissive);
+            glUniform1f(l.materialPower, u.materialPower);
+            glUniform3fv(l.globalAmbient, 1, u.globalAmbient);
+            glUniform4fv(l.lightingFlags, 1, u.lightingFlags);
+            glUniform1i(l.lightCount, u.lightCount);
+            const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxLights);
+            glUniform4fv(l.lightDiffuse, n, &u.lightDiffuse[0][0]);
+            glUniform4fv(l.lightSpecular, n, &u.lightSpecular[0][0]);
+            glUniform4fv(l.lightAmbient, n, &u.lightAmbient[0][0]);
+            glUniform4fv(l.lightPosition, n, &u.lightPosition[0][0]);
+            glUniform4fv(l.lightDirection, n, &u.lightDirection[0][0]);
+            glUniform4fv(l.lightAttenuation, n, &u.lightAttenuation[0][0]);
+            glUniform4fv(l.lightCone, n, &u.lightCone[0][0]);
+        }
+        seen[GlShaderProgram::Lighting] = versions_[GlShaderProgram::Lighting];
+    }
+    if (seen[GlShaderProgram::Combiner] != versions_[GlShaderProgram::Combiner]) {
+        const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxStages);
+        glUniform4fv(l.textureFactor, 1, u.textureFactor);
+        glUniform4fv(l.colorArg1, n, &u.colorArg1[0][0]);
+        glUniform4fv(l.colorArg2, n, &u.colorArg2[0][0]);
+        glUniform4fv(l.alphaArg1, n, &u.alphaArg1[0][0]);
+        glUniform4fv(l.alphaArg2, n, &u.alphaArg2[0][0]);
+        glUniform4fv(l.argSpecular, n, &u.argSpecular[0][0]);
+        glUniform4fv(l.colorOp, n, &u.colorOp[0][0]);
+        glUniform4fv(l.alphaOp, n, &u.alphaOp[0][0]);
+        glUniform1f(l.specularAdd, u.specularAdd);
+        seen[GlShaderProgram::Combiner] = versions_[GlShaderProgram::Combiner];
+    }
+    if (seen[GlShaderProgram::Coordinates] != versions_[GlShaderProgram::Coordinates]) {
+        const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxStages);
+        glUniform4fv(l.textureSource, n, &u.textureSource[0][0]);
+        glUniformMatrix4fv(l.textureMatrix, n, GL_FALSE, &u.textureMatrix[0][0]);
+        seen[GlShaderProgram::Coordinates] = versions_[GlShaderProgram::Coordinates];
+    }
+}
+
+void GlPipelineState::applyRaster(const GlDeviceState& state) {
+    const DWORD* rs = state.renderStates;
+    Mirror& m = mirror_;
+    const int blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE ? 1 : 0;
+    if (m.blend != blend) {
+        enable(GL_BLEND, blend != 0);
+        m.blend = blend;
+    }
+    if (blend != 0) {
+        const int source = static_cast<int>(blendFactor(rs[D3DRS_SRCBLEND]));
+        const int dest = static_cast<int>(blendFactor(rs[D3DRS_DESTBLEND]));
+        if (m.blendSource != source || m.blendDest != dest) {
+            glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(dest));
+            m.blendSource = source;
+            m.blendDest = dest;
+        }
+    }
+    const int depthTest = depth_ && rs[D3DRS_ZENABLE] != D3DZB_FALSE ? 1 : 0;
+    if (m.depthTest != depthTest) {
+        enable(GL_DEPTH_TEST, depthTest != 0);
+        m.depthTest = depthTest;
+    }
+    const int func = static_cast<int>(depthFunction(rs[D3DRS_ZFUNC]));
+    if (m.depthFunc != func) {
+        glDepthFunc(static_cast<GLenum>(func));
+        m.depthFunc = func;
+    }
+    const int mask = rs[D3DRS_ZWRITEENABLE] != FALSE ? 1 : 0;
+    if (m.depthMask != mask) {
+        glDepthMask(mask != 0 ? GL_TRUE : GL_FALSE);
+        m.depthMask = mask;
+    }
+    // Clockwise faces are the front ones; D3DCULL_CCW drops counter-clockwise faces.
+    const DWORD cullMode = rs[D3DRS_CULLMODE];
+    const int cull = cullMode == D3DCULL_CW || cullMode == D3DCULL_CCW ? 1 : 0;
+    if (m.cull != cull) {
+        enable(GL_CULL_FACE, cull != 0);
+        m.cull = cull;
+    }
+    if (cull != 0) {
+        const int face = cullMode == D3DCULL_CW ? GL_FRONT : GL_BACK;
+        if (m.cullFace != face) {
+            glCullFace(static_cast<GLenum>(face));
+            m.cullFace = face;
+        }
+    }
+    const float bias = static_cast<float>(std::min<DWORD>(rs[D3DRS_ZBIAS], 16));
+    const int offset = bias > 0.0f ? 1 : 0;
+    if (m.offset != offset) {
+        enable(GL_POLYGON_OFFSET_FILL, offset != 0);
+        m.offset = offset;
+    }
+    if (offset != 0) {
+        const float factor = -BiasSlopePerStep * bias;
+        const float units = -BiasUnitsPerStep * bias;
+        if (m.offsetFactor != factor || m.offsetUnits != units) {
+            glPolygonOffset(factor, units);
+            m.offsetFactor = factor;
+            m.offsetUnits = units;
+        }
+    }
+    const int dither = rs[D3DRS_DITHERENABLE] != FALSE ? 1 : 0;
+    if (m.dither != dither) {
+        enable(GL_DITHER, dither != 0);
+        m.dither = dither;
+    }
+}
+
+void GlPipelineState::applyTextures(const GlDeviceState& state) {
+    for (UINT i = 0; i < activeStages_; ++i) {
+        if (!usesTexture(state.stageStates[i]) || state.textureNames[i] == 0) continue;
+        const unsigned target =
+            state.textureKinds[i] == GlShaderProgram::TextureCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        if (mirror_.textures[i] != state.textureNames[i] || mirror_.targets[i] != target) {
+            glActiveTexture(GL_TEXTURE0 + i);
+            // A unit keeps one texture per target; drop the other kind so nothing stale lingers.
+            if (mirror_.targets[i] != 0 && mirror_.targets[i] != target) glBindTexture(mirror_.targets[i], 0);
+            glBindTexture(target, state.textureNames[i]);
+            mirror_.textures[i] = state.textureNames[i];
+            mirror_.targets[i] = target;
+        }
+        const DWORD* s = state.stageStates[i];
+        Sampler wanted;
+        wanted.wrapS = wrapMode(s[D3DTSS_ADDRESSU]);
+        wanted.wrapT = wrapMode(s[D3DTSS_ADDRESSV]);
+        wanted.wrapR = wrapMode(s[D3DTSS_ADDRESSW]);
+        wanted.minFilter = minFilter(s[D3DTSS_MINFILTER], s[D3DTSS_MIPFILTER]);
+        wanted.magFilter = s[D3DTSS_MAGFILTER] == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+        Sampler& have = mirror_.samplers[i];
+        if (have.wrapS != wanted.wrapS) glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_S, wanted.wrapS);
+        if (have.wrapT != wanted.wrapT) glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_T, wanted.wrapT);
+        if (have.wrapR != wanted.wrapR) glSamplerParameteri(samplers_[i], GL_TEXTURE_WRAP_R, wanted.wrapR);
+        if (have.minFilter != wanted.minFilter)
+            glSamplerParameteri(samplers_[i], GL_TEXTURE_MIN_FILTER, wanted.minFilter);
+        if (have.magFilter != wanted.magFilter)
+            glSamplerParameteri(samplers_[i], GL_TEXTURE_MAG_FILTER, wanted.magFilter);
+        have = wanted;
+    }
+}
+
+void GlPipelineState::applyVertexLayout(const GlDeviceState& state, bool indexed) {
+    glBindVertexArray(vertexArray_);
+    const GlVertexBuffer* buffer = state.streamBuffer;
+    const DWORD fvf = state.vertexShader;
+    const UINT stride = state.streamStride;
+    if (mirror_.vertexBuffer != buffer->glName() || mirror_.fvf != fvf || mirror_.stride != stride) {
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->glName());
+        const GLsizei s = static_cast<GLsizei>(stride);
+        size_t offset = 0;
+        auto at = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
+        const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
+        glEnableVertexAttribArray(GlShaderProgram::PositionSlot);
+        glVertexAttribPointer(GlShaderProgram::PositionSlot, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, s, at(offset));
+        offset += (rhw ? 4 : 3) * sizeof(float);
+        if ((fvf & D3DFVF_NORMAL) != 0) {
+            glEnableVertexAttribArray(GlShaderProgram::NormalSlot);
+            glVertexAttribPointer(GlShaderProgram::NormalSlot, 3, GL_FLOAT, GL_FALSE, s, at(offset));
+            offset += 3 * sizeof(float);
+        } else {
+            glDisableVertexAttribArray(GlShaderProgram::NormalSlot);
+        }
+        // Colours are 0xAARRGGBB words: B, G, R, A bytes.
+        if ((fvf & D3DFVF_DIFFUSE) != 0) {
+            glEnableVertexAttribArray(GlShaderProgram::DiffuseSlot);
+            glVertexAttribPointer(GlShaderProgram::DiffuseSlot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            offset += 4;
+        } else {
+            glDisableVertexAttribArray(GlShaderProgram::DiffuseSlot);
+        }
+        if ((fvf & D3DFVF_SPECULAR) != 0) {
+            glEnableVertexAttribArray(GlShaderProgram::SpecularSlot);
+            glVertexAttribPointer(GlShaderProgram::SpecularSlot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            offset += 4;
+        } else {
+            glDisableVertexAttribArray(GlShaderProgram::SpecularSlot);
+        }
+        const UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
+        for (UINT i = 0; i < GlShaderProgram::MaxTextureSets; ++i) {
+            const GLuint slot = GlShaderProgram::FirstTextureSlot + i;
+            if (i < sets) {
+                glEnableVertexAttribArray(slot);
+                glVertexAttribPointer(slot, 2, GL_FLOAT, GL_FALSE, s, at(offset));
+                offset += 2 * sizeof(float);
+            } else {
+                glDisableVertexAttribArray(slot);
+            }
+        }
+        mirror_.vertexBuffer = buffer->glName();
+        mirror_.fvf = fvf;
+        mirror_.stride = stride;
+    }
+    if (indexed && mirror_.indexBuffer != state.indexBuffer->glName()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer->glName());
+        mirror_.indexBuffer = state.indexBuffer->glName();
+    }
+}
+
+bool GlPipelineState::prepare(const GlDeviceState& state, bool indexed) {
+    if ((dirty_ & DirtyTransforms) != 0) {
+        computeTransforms(state);
+        ++versions_[GlShaderProgram::Transforms];
+    }
+    if ((dirty_ & DirtyLighting) != 0) {
+        computeLighting(state);
+        ++versions_[GlShaderProgram::Lighting];
+    }
+    if ((dirty_ & DirtyCombiner) != 0) {
+        computeCombiner(state);
+        ++versions_[GlShaderProgram::Combiner];
+    }
+    if ((dirty_ & DirtyCoordinates) != 0) {
+        computeCoordinates(state);
+        ++versions_[GlShaderProgram::Coordinates];
+    }
+    if ((dirty_ & DirtyRaster) != 0) applyRaster(state);
+    dirty_ = 0;
+
+    GlShaderProgram* program = programFor(currentKey(state));
+    if (program == nullptr) return false;
+    if (mirror_.program != program->name()) {
+        glUseProgram(program->name());
+        mirror_.program = program->name();
+    }
+    upload(*program);
+    applyTextures(state);
+    applyVertexLayout(state, indexed);
+    return true;
+}
+
+}  // namespace zarnith

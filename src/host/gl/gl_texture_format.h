@@ -1,0 +1,41 @@
+// How the texture formats of the device are stored in OpenGL: the upload format and type of
+// each one (with the channel swizzle that gives missing channels their value), and a decoder
+// for the block-compressed formats, which are unpacked to 8-bit RGBA on upload so that every
+// driver shows them the same.
+#pragma once
+
+#include "host/headless/surface_level.h"
+#include "platform/graphics_device.h"
+
+#include <vector>
+
+namespace zarnith {
+
+class GlTextureFormat {
+public:
+    struct Upload {
+        unsigned internalFormat = 0;
+        unsigned format = 0;
+        unsigned type = 0;
+        int swizzle[4] = {};      // red, green, blue and alpha sources
+        bool blockCompressed = false;  // decode with decodeBlocks to RGBA bytes first
+    };
+
+    // False for a format textures cannot have.
+    static bool describe(D3DFORMAT format, Upload* upload);
+
+    // Stores the pixels of one level into the texture bound to target (a 2D target or a cube
+    // face) of the active unit: allocate makes the level's storage, otherwise it is replaced.
+    // scratch holds decoded block pixels. False when the surface has no pixels or format.
+    static bool store(unsigned target, UINT level, const SurfaceLevel& surface, bool allocate,
+                      std::vector<BYTE>& scratch);
+    // Level range and channel swizzle of the texture bound to target (GL_TEXTURE_2D or
+    // GL_TEXTURE_CUBE_MAP).
+    static void setParameters(unsigned target, D3DFORMAT format, UINT levels);
+
+    // Unpacks a DXT1/3/5 image of width x height pixels whose block rows are pitch bytes apart
+    // into width x height RGBA pixels, top row first.
+    static void decodeBlocks(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width, UINT height, BYTE* rgba);
+};
+
+}  // namespace zarnith
