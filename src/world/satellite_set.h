@@ -1,0 +1,28 @@
+// The satellites that must survive a wave: eight slots, drawn unrotated.
+#pragma once
+
+#include "render/mesh_object.h"
+
+namespace zarnith {
+
+class SatelliteSet : public MeshObject {
+public:
+    static constexpr int Capacity = 8;
+
+    // Frees every slot.
+    void clear();
+    // Frees every slot, then places count satellites (at most 8) 64 units from the origin.
+    void place(int32_t count);
+    // Moves every satellite more than 256 units from the player to the far side.
+    void update(const Vec3& playerPosition);
+    int capacity() const { return Capacity; }
+    // Every live satellite that may be on screen, unrotated.
+    void draw(const Mat44& viewProj);
+
+    uint32_t cursor = 0;
+    Mat44 translation;
+    Vec3 positions[Capacity];
+    BYTE alive[Capacity] = {};
+};
+
+}  // namespace zarnith

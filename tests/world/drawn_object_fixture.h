@@ -1,0 +1,109 @@
+// Support for tests of the world's drawn objects: an independent copy of the game's random
+// sequence to work out expected draws, mesh objects filled in place of files, and reading
+// back the stage states a call saw.
+#pragma once
+
+#include "render/mesh_object.h"
+#include "render/recording_fixture.h"
+
+#include <cstdint>
+
+namespace zarnith::testing {
+
+// The generator formula written out again, so that expectations never come from the code
+// under test.
+class ReferenceRandom {
+public:
+    explicit ReferenceRandom(uint32_t state) : state_(state) {}
+    int next() {
+        state_ = state_ * 214013u + 2531011u;
+        return static_cast<int>((state_ >> 16) & 0x7FFFu);
+    }
+    uint32_t state() const { return state_; }
+
+private:
+    uint32_t state_;
+};
+
+class DrawnObjectFixture : public RecordingFixture {
+protected:
+    // A mesh of `faces` faces over four vertices, face i in subset i.
+    ID3DXMesh* makeSubsetMesh(DWORD faces, DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1) {
+        ID3DXMesh* mesh = nullptr;
+        EXPECT_EQ(D3DXCreateMeshFVF(faces, 4, D3DXMESH_MANAGED, fvf, device, &mesh), S_OK);
+        if (mesh == nullptr) return nullptr;
+        BYTE* indexBytes = nullptr;
+        EXPECT_EQ(mesh->LockIndexBuffer(0, &indexBytes), S_OK);
+        auto* indices = reinterpret_cast<uint16_t*>(indexBytes);
+        for (DWORD f = 0; f < faces; ++f) {
+            indices[3 * f] = 0;
+            indices[3 * f + 1] = static_cast<uint16_t>(1 + f % 2);
+            indices[3 * f + 2] = static_cast<uint16_t>(2 + f % 2);
+        }
+        mesh->UnlockIndexBuffer();
+        DWORD* attributes = nullptr;
+        EXPECT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
+        for (DWORD f = 0; f < faces; ++f) attributes[f] = f;
+        mesh->UnlockAttributeBuffer();
+        return mesh;
+    }
+
+    // What a load would leave: a mesh with one subset per material and a texture for each.
+    void fill(MeshObject& object, DWORD materialCount) {
+        object.device = device;
+        object.mesh = makeSubsetMesh(materialCount);
+        object.materialBuffer = makeMaterials(materialCount);
+        object.materials = static_cast<D3DXMATERIAL*>(object.materialBuffer->GetBufferPointer());
+        object.materialCount = materialCount;
+        object.textures.reset(new IDirect3DTexture8*[materialCount]);
+        for (DWORD i = 0; i < materialCount; ++i) object.textures[i] = makeTexture();
+    }
+
+    // The value the last SetTextureStageState of (stage, type) set before call `before`;
+    // `fallback` when there is none.
+    DWORD stageStateBefore(size_t before, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD fallback) const {
+        DWORD value = fallback;
+        const auto& calls = device->calls();
+        for (size_t i = 0; i < before && i < calls.size(); ++i) {
+            const DeviceCall& c = calls[i];
+            if (c.op == DeviceOp::SetTextureStageState && c.args[0] == stage && c.args[1] == type) value = c.args[2];
+        }
+        return value;
+    }
+
+    // Every logged call of op, in order.
+    std::vector<DeviceCall> callsOf(DeviceOp op) const {
+        std::vector<DeviceCall> found;
+        for (const DeviceCall& c : device->calls())
+            if (c.op == op) found.push_back(c);
+        return found;
+    }
+
+    static Mat44 identity() {
+        Mat44 m;
+        D3DXMatrixIdentity(&m);
+        return m;
+    }
+    static Mat44 product(const Mat44& a, const Mat44& b) {
+        Mat44 m;
+        D3DXMatrixMultiply(&m, &a, &b);
+        return m;
+    }
+    static Mat44 translation(float x, float y, float z) {
+        Mat44 m;
+        D3DXMatrixTranslation(&m, x, y, z);
+        return m;
+    }
+    static Mat44 scaling(float s) {
+        Mat44 m;
+        D3DXMatrixScaling(&m, s, s, s);
+        return m;
+    }
+};
+
+inline void expectMatrixEq(const Mat44& actual, const Mat44& expected) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(actual.m[r][c], expected.m[r][c]) << "row " << r << " column " << c;
+}
+
+}  // namespace zarnith::testing
