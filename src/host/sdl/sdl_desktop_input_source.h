@@ -1,0 +1,27 @@
+// The input source of the desktop: SDL's keyboard and mouse state for the windows of the
+// SDL window system.
+#pragma once
+
+#include "host/sdl/sdl_input_source.h"
+
+namespace zarnith {
+
+class SdlWindowSystem;
+
+class SdlDesktopInputSource final : public SdlInputSource {
+public:
+    explicit SdlDesktopInputSource(SdlWindowSystem& windows) : windows_(windows) {}
+
+    bool hasFocus(HWND window) override;
+    bool isFullscreen(HWND window) override;
+    const uint8_t* keyState(int* count) override;
+    uint32_t mouseButtons() override;
+    void takeMotion(int* dx, int* dy) override;
+    bool relativeMode() override;
+    void setRelativeMode(bool on) override;
+
+private:
+    SdlWindowSystem& windows_;
+};
+
+}  // namespace zarnith
