@@ -3,6 +3,7 @@
 // and the tests the headless one; game code reaches them only through the platform calls.
 #pragma once
 
+#include "platform/asset_reader.h"
 #include "platform/graphics_device.h"
 #include "platform/input_device.h"
 #include "platform/music.h"
@@ -23,6 +24,9 @@ public:
     virtual HRESULT createMusicObject(const GUID& classId, void** object) = 0;
     virtual WindowSystem& windows() = 0;
     virtual SettingsStore& settings() = 0;
+    // The readers behind the mesh, texture and cube-texture loaders; null when the host
+    // reads no files (the loaders then report D3DERR_NOTAVAILABLE).
+    virtual AssetReader* assetReader() { return nullptr; }
 };
 
 void installHost(Host* host);

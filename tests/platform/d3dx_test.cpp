@@ -25,7 +25,7 @@ TEST(D3dxBufferTest, OwnsZeroedWritableBytes) {
     EXPECT_EQ(D3DXCreateBuffer(16, nullptr), D3DERR_INVALIDCALL);
 }
 
-// Until the file readers exist every loader refuses bad arguments and otherwise reports
+// Without a host to read files every loader refuses bad arguments and otherwise reports
 // that it cannot load, always leaving its outputs empty.
 TEST(D3dxLoaderTest, CheckArgumentsAndClearOutputs) {
     testing::FakeDevice device;

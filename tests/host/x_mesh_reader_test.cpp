@@ -1,0 +1,346 @@
+// The .x reader on small files written here: the three forms of the file, materials and
+// their subsets, frames, vertex formats, and files built to hurt.
+#include "host/files/x_mesh_reader.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace zarnith {
+namespace {
+
+HRESULT readText(const std::string& text, DecodedMesh& mesh) {
+    return XMeshReader::read(reinterpret_cast<const BYTE*>(text.data()), text.size(), mesh);
+}
+
+HRESULT readBytes(const std::vector<BYTE>& bytes, DecodedMesh& mesh) {
+    return XMeshReader::read(bytes.data(), bytes.size(), mesh);
+}
+
+// Three faces (a triangle, a triangle, a quad) over three materials; the middle material is
+// used by no face.
+const char* const MultiMaterial = R"(xof 0303txt 0032
+Mesh quads {
+ 6;
+ 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;, 2.0;0.0;0.0;, 2.0;1.0;0.0;;
+ 3;
+ 3;0,1,2;, 3;0,2,3;, 4;1,4,5,2;;
+ MeshMaterialList {
+  3;
+  3;
+  2,0,2;;
+  Material red { 1.0;0.0;0.0;0.5;; 12.5; 0.25;0.25;0.25;; 0.1;0.2;0.3;; TextureFilename { "hull_a.jpg"; } }
+  Material unused { 0.0;1.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; }
+  Material { 0.0;0.0;1.0;1.0;; 4.0; 1.0;1.0;1.0;; 0.0;0.0;0.0;; TextureFilename { "Tex\\Blue Hull.PNG"; } }
+ }
+}
+)";
+
+// The corners of every face, as positions.
+std::vector<std::vector<float>> facePositions(const DecodedMesh& mesh, DWORD subset) {
+    const UINT floats = fvfVertexSize(mesh.fvf) / 4;
+    std::vector<std::vector<float>> faces;
+    for (DWORD f = 0; f < mesh.faceCount(); ++f) {
+        if (mesh.faceSubsets[f] != subset) continue;
+        std::vector<float> corners;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = mesh.indices[f * 3 + k];
+            for (int c = 0; c < 3; ++c) corners.push_back(mesh.vertices[v * floats + c]);
+        }
+        faces.push_back(corners);
+    }
+    return faces;
+}
+
+TEST(XMeshReaderTest, SubsetsAreTheMaterialIndicesOfTheFile) {
+    DecodedMesh mesh;
+    ASSERT_EQ(readText(MultiMaterial, mesh), S_OK);
+    ASSERT_EQ(mesh.materials.size(), 3u);
+    EXPECT_EQ(mesh.fvf, D3DFVF_XYZ);
+    // Face 1 (material 0) and faces 0 and 2 (material 2; the quad as a fan of two).
+    using Faces = std::vector<std::vector<float>>;
+    EXPECT_EQ(facePositions(mesh, 0), (Faces{{0, 0, 0, 1, 1, 0, 0, 1, 0}}));
+    EXPECT_EQ(facePositions(mesh, 1), Faces{});
+    EXPECT_EQ(facePositions(mesh, 2),
+              (Faces{{0, 0, 0, 1, 0, 0, 1, 1, 0}, {1, 0, 0, 2, 0, 0, 2, 1, 0}, {1, 0, 0, 2, 1, 0, 1, 1, 0}}));
+
+    const D3DMATERIAL8& red = mesh.materials[0].material;
+    EXPECT_FLOAT_EQ(red.Diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(red.Diffuse.g, 0.0f);
+    EXPECT_FLOAT_EQ(red.Diffuse.a, 0.5f);
+    EXPECT_FLOAT_EQ(red.Power, 12.5f);
+    EXPECT_FLOAT_EQ(red.Specular.r, 0.25f);
+    EXPECT_FLOAT_EQ(red.Emissive.r, 0.1f);
+    EXPECT_FLOAT_EQ(red.Emissive.g, 0.2f);
+    EXPECT_FLOAT_EQ(red.Emissive.b, 0.3f);
+    for (const DecodedMaterial& m : mesh.materials) {
+        EXPECT_EQ(m.material.Ambient.r, 0.0f);
+        EXPECT_EQ(m.material.Ambient.g, 0.0f);
+        EXPECT_EQ(m.material.Ambient.b, 0.0f);
+        EXPECT_EQ(m.material.Ambient.a, 0.0f);
+    }
+    EXPECT_TRUE(mesh.materials[0].hasTexture);
+    EXPECT_EQ(mesh.materials[0].textureFileName, "hull_a.jpg");
+    EXPECT_FALSE(mesh.materials[1].hasTexture);
+    EXPECT_FLOAT_EQ(mesh.materials[1].material.Diffuse.g, 1.0f);
+    EXPECT_TRUE(mesh.materials[2].hasTexture);
+    EXPECT_EQ(mesh.materials[2].textureFileName, "Tex\\Blue Hull.PNG");
+    EXPECT_FLOAT_EQ(mesh.materials[2].material.Power, 4.0f);
+}
+
+TEST(XMeshReaderTest, AFileWithoutMaterialsHasNone) {
+    DecodedMesh mesh;
+    ASSERT_EQ(readText("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n", mesh),
+              S_OK);
+    EXPECT_TRUE(mesh.materials.empty());
+    EXPECT_EQ(mesh.faceCount(), 1u);
+    EXPECT_EQ(mesh.faceSubsets[0], 0u);
+}
+
+// Nested frames: the inner one turns x into y and moves by (0, 5, 0), the outer one moves by
+// (10, 0, 0); positions and normals come out in the outermost space.
+TEST(XMeshReaderTest, FrameTransformsAreAppliedToPositionsAndNormals) {
+    const char* text = R"(xof 0303txt 0032
+Frame outer {
+ FrameTransformMatrix { 1.0,0.0,0.0,0.0, 0.0,1.0,0.0,0.0, 0.0,0.0,1.0,0.0, 10.0,0.0,0.0,1.0;; }
+ Frame inner {
+  FrameTransformMatrix { 0.0,1.0,0.0,0.0, -1.0,0.0,0.0,0.0, 0.0,0.0,1.0,0.0, 0.0,5.0,0.0,1.0;; }
+  Mesh tri {
+   3; 1.0;0.0;0.0;, 0.0;1.0;0.0;, 0.0;0.0;1.0;;
+   1; 3;0,1,2;;
+   MeshNormals { 1; 1.0;0.0;0.0;; 1; 3;0,0,0;; }
+   MeshTextureCoords { 3; 0.0;0.0;, 1.0;0.0;, 0.0;1.0;; }
+  }
+ }
+}
+)";
+    DecodedMesh mesh;
+    ASSERT_EQ(readText(text, mesh), S_OK);
+    ASSERT_EQ(mesh.fvf, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    ASSERT_EQ(mesh.faceCount(), 1u);
+    const float expected[3][8] = {
+        {10, 6, 0, 0, 1, 0, 0, 0},
+        {9, 5, 0, 0, 1, 0, 1, 0},
+        {10, 5, 1, 0, 1, 0, 0, 1},
+    };
+    for (int k = 0; k < 3; ++k) {
+        const uint32_t v = mesh.indices[k];
+        for (int c = 0; c < 8; ++c) EXPECT_NEAR(mesh.vertices[v * 8 + c], expected[k][c], 1e-6f) << k << "," << c;
+    }
+}
+
+TEST(XMeshReaderTest, VertexFormatFollowsWhatTheFileHas) {
+    const std::string head = "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n";
+    const std::string normals = " MeshNormals { 1; 0.0;0.0;-1.0;; 1; 3;0,0,0;; }\n";
+    const std::string uvs = " MeshTextureCoords { 3; 0.0;0.0;, 1.0;0.0;, 0.0;1.0;; }\n";
+    const struct {
+        std::string body;
+        DWORD fvf;
+    } cases[] = {
+        {"", D3DFVF_XYZ},
+        {normals, D3DFVF_XYZ | D3DFVF_NORMAL},
+        {uvs, D3DFVF_XYZ | D3DFVF_TEX1},
+        {normals + uvs, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.fvf);
+        DecodedMesh mesh;
+        ASSERT_EQ(readText(head + test.body + "}\n", mesh), S_OK);
+        EXPECT_EQ(mesh.fvf, test.fvf);
+        EXPECT_EQ(mesh.vertices.size(), mesh.vertexCount * fvfVertexSize(test.fvf) / 4);
+        if (test.fvf & D3DFVF_NORMAL) {
+            EXPECT_FLOAT_EQ(mesh.vertices[5], -1.0f);
+        }
+    }
+}
+
+// The binary form of the multi-material file's essentials: two faces, two materials.
+class BinaryWriter {
+public:
+    BinaryWriter() { append("xof 0303bin 0032"); }
+    BinaryWriter& token(uint16_t t) {
+        bytes.push_back(static_cast<BYTE>(t));
+        bytes.push_back(static_cast<BYTE>(t >> 8));
+        return *this;
+    }
+    BinaryWriter& word(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+        return *this;
+    }
+    BinaryWriter& name(const std::string& n) {
+        token(1).word(static_cast<uint32_t>(n.size()));
+        append(n);
+        return *this;
+    }
+    BinaryWriter& string(const std::string& s) {
+        token(2).word(static_cast<uint32_t>(s.size()));
+        append(s);
+        return token(20);  // the terminator, as the mesh library reads it
+    }
+    BinaryWriter& ints(const std::vector<uint32_t>& values) {
+        token(6).word(static_cast<uint32_t>(values.size()));
+        for (uint32_t v : values) word(v);
+        return *this;
+    }
+    BinaryWriter& floats(const std::vector<float>& values) {
+        token(7).word(static_cast<uint32_t>(values.size()));
+        for (float f : values) {
+            uint32_t v;
+            std::memcpy(&v, &f, 4);
+            word(v);
+        }
+        return *this;
+    }
+    BinaryWriter& open() { return token(10); }
+    BinaryWriter& close() { return token(11); }
+
+    std::vector<BYTE> bytes;
+
+private:
+    void append(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
+};
+
+std::vector<BYTE> binaryMesh() {
+    BinaryWriter w;
+    w.name("Mesh").name("pair").open();
+    w.ints({4}).floats({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3});
+    w.name("MeshMaterialList").open().ints({2, 2, 1, 0});
+    w.name("Material").name("first").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0});
+    w.name("TextureFilename").open().string("first.png").close();
+    w.close();
+    w.name("Material").name("second").open().floats({0, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0}).close();
+    w.close().close();
+    return w.bytes;
+}
+
+TEST(XMeshReaderTest, ReadsTheBinaryForm) {
+    DecodedMesh mesh;
+    ASSERT_EQ(readBytes(binaryMesh(), mesh), S_OK);
+    ASSERT_EQ(mesh.faceCount(), 2u);
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(facePositions(mesh, 1), (std::vector<std::vector<float>>{{0, 0, 0, 1, 0, 0, 1, 1, 0}}));
+    EXPECT_EQ(facePositions(mesh, 0), (std::vector<std::vector<float>>{{0, 0, 0, 1, 1, 0, 0, 1, 0}}));
+    EXPECT_EQ(mesh.materials[0].textureFileName, "first.png");
+    EXPECT_FLOAT_EQ(mesh.materials[0].material.Power, 8.0f);
+    EXPECT_FALSE(mesh.materials[1].hasTexture);
+}
+
+// The compressed forms: the plain file's body in MSZIP blocks of at most blockSize bytes,
+// each able to refer back into the previous one.
+std::vector<BYTE> compress(const std::vector<BYTE>& plain, const char* format, size_t blockSize) {
+    std::vector<BYTE> out(plain.begin(), plain.begin() + 16);
+    std::memcpy(out.data() + 8, format, 4);
+    const uint32_t total = static_cast<uint32_t>(plain.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(total >> (8 * i)));
+    for (size_t at = 16; at < plain.size(); at += blockSize) {
+        const size_t length = std::min(blockSize, plain.size() - at);
+        z_stream stream{};
+        EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        const size_t history = std::min<size_t>(at - 16, 32768);
+        if (history > 0) deflateSetDictionary(&stream, plain.data() + at - history, static_cast<uInt>(history));
+        std::vector<BYTE> packed(deflateBound(&stream, static_cast<uLong>(length)) + 16);
+        stream.next_in = const_cast<Bytef*>(plain.data() + at);
+        stream.avail_in = static_cast<uInt>(length);
+        stream.next_out = packed.data();
+        stream.avail_out = static_cast<uInt>(packed.size());
+        EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+        const size_t size = packed.size() - stream.avail_out;
+        deflateEnd(&stream);
+        out.push_back(static_cast<BYTE>(length));
+        out.push_back(static_cast<BYTE>(length >> 8));
+        out.push_back(static_cast<BYTE>(size + 2));
+        out.push_back(static_cast<BYTE>((size + 2) >> 8));
+        out.push_back('C');
+        out.push_back('K');
+        out.insert(out.end(), packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+    return out;
+}
+
+std::vector<BYTE> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(XMeshReaderTest, CompressedFormsReadAsTheirPlainForms) {
+    DecodedMesh plainText;
+    DecodedMesh plainBinary;
+    ASSERT_EQ(readText(MultiMaterial, plainText), S_OK);
+    ASSERT_EQ(readBytes(binaryMesh(), plainBinary), S_OK);
+    const struct {
+        std::vector<BYTE> file;
+        const DecodedMesh* expected;
+    } cases[] = {
+        {compress(bytesOf(MultiMaterial), "tzip", 32768), &plainText},
+        {compress(bytesOf(MultiMaterial), "tzip", 100), &plainText},  // many blocks
+        {compress(binaryMesh(), "bzip", 64), &plainBinary},
+    };
+    for (const auto& test : cases) {
+        DecodedMesh mesh;
+        ASSERT_EQ(readBytes(test.file, mesh), S_OK);
+        EXPECT_EQ(mesh.vertices, test.expected->vertices);
+        EXPECT_EQ(mesh.indices, test.expected->indices);
+        EXPECT_EQ(mesh.faceSubsets, test.expected->faceSubsets);
+        ASSERT_EQ(mesh.materials.size(), test.expected->materials.size());
+        for (size_t i = 0; i < mesh.materials.size(); ++i)
+            EXPECT_EQ(mesh.materials[i].textureFileName, test.expected->materials[i].textureFileName);
+    }
+}
+
+TEST(XMeshReaderTest, RefusesDamagedAndHostileFiles) {
+    const std::string header = "xof 0303txt 0032\n";
+    std::string deep = header;
+    for (int i = 0; i < 1000; ++i) deep += "Frame f" + std::to_string(i) + " {\n";
+    std::vector<BYTE> compressed = compress(bytesOf(MultiMaterial), "tzip", 100);
+    std::vector<BYTE> lyingTotal = compressed;
+    lyingTotal[16] = 0xFF, lyingTotal[17] = 0xFF, lyingTotal[18] = 0xFF, lyingTotal[19] = 0x7F;
+    std::vector<BYTE> badBlock = compressed;
+    badBlock[24] ^= 0xFF;  // inside the first block's deflate data
+    std::vector<BYTE> shortTotal = compressed;
+    shortTotal[16] = 20, shortTotal[17] = 0, shortTotal[18] = 0, shortTotal[19] = 0;
+    const std::vector<BYTE> binary = binaryMesh();
+    std::vector<BYTE> binaryHugeList = binary;
+    binaryHugeList[16 + 2 + 4 + 4 + 2 + 4 + 4 + 2 + 2] = 0xFF;  // the first list's count
+    BinaryWriter bigCount;
+    bigCount.name("Mesh").open().ints({0xFFFFFFF0u}).floats({0, 0, 0}).close();
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+    } cases[] = {
+        {"empty", {}},
+        {"header only", bytesOf(header)},
+        {"wrong magic", bytesOf("xog 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"unknown float size", bytesOf("xof 0303txt 0016\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"truncated", bytesOf(std::string(MultiMaterial).substr(0, 120))},
+        {"huge vertex count", bytesOf(header + "Mesh { 4000000000; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")},
+        {"huge face count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 2000000000; 3;0,1,2;; }")},
+        {"huge corner count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 900000;0,1,2;; }")},
+        {"index out of range", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,7;; }")},
+        {"no faces", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 0;; }")},
+        {"deep frames", bytesOf(deep)},
+        {"empty material list", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
+                                                  " MeshMaterialList { 1; 1; 0;; } }")},
+        {"material list of an unknown object", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
+                                                  "1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; Foo } }")},
+        {"compressed, lying total", lyingTotal},
+        {"compressed, damaged block", badBlock},
+        {"compressed, short total", shortTotal},
+        {"compressed, truncated", std::vector<BYTE>(compressed.begin(), compressed.end() - 10)},
+        {"binary, list past the end", binaryHugeList},
+        {"binary, huge count", bigCount.bytes},
+        {"binary, truncated", std::vector<BYTE>(binary.begin(), binary.begin() + 40)},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        DecodedMesh mesh;
+        mesh.vertexCount = 99;
+        EXPECT_EQ(readBytes(test.file, mesh), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(mesh.vertexCount, 0u);
+        EXPECT_TRUE(mesh.indices.empty());
+        EXPECT_TRUE(mesh.materials.empty());
+    }
+}
+
+}  // namespace
+}  // namespace zarnith
