@@ -1,0 +1,51 @@
+// The radar disc in the top-right corner and the dots of the objects around the ship.
+#pragma once
+
+#include "platform/d3dx.h"
+
+namespace zarnith {
+
+class AsteroidField;
+class EnemyFleet;
+class SatelliteSet;
+
+class Radar {
+public:
+    static constexpr int DotKinds = 4;
+
+    Radar() = default;
+    virtual ~Radar() = default;
+    Radar(const Radar&) = delete;
+    Radar& operator=(const Radar&) = delete;
+
+    // radar.x, radar.png, radardot0..3.png, and the disc's place for a back buffer of the
+    // given size in pixels. Missing files leave their resource empty.
+    void load(float width, float height);
+    // A second call does nothing.
+    void release();
+
+    // The disc, under its own world matrix.
+    void drawDisc();
+    // The image of dot kind 0..3 (0 asteroid, 1 satellite, 2 enemy ship); other kinds bind
+    // no texture.
+    void selectDot(int kind);
+    // One dot under whatever world transform is set.
+    void drawDot();
+    // A dot for every live asteroid, satellite and enemy ship, in that order and slot order,
+    // placed by its offset from the ship in the ship's own frame (0.24 pixel per unit) around
+    // the centre of a radar on a width x height back buffer; bright ahead, dim behind.
+    void drawContacts(const AsteroidField& asteroids, const SatelliteSet& satellites, const EnemyFleet& enemies,
+                      const Vec3& shipPosition, const Mat44& shipRotation, float width, float height);
+
+    Mat44 world;  // the disc's world matrix
+    Mat44 scaling;
+    Mat44 translation;
+    IDirect3DDevice8* device = nullptr;  // borrowed
+    ID3DXBuffer* materialBuffer = nullptr;
+    D3DXMATERIAL* materials = nullptr;
+    IDirect3DTexture8* discTexture = nullptr;
+    IDirect3DTexture8* dotTextures[DotKinds] = {};
+    ID3DXMesh* mesh = nullptr;
+};
+
+}  // namespace zarnith

@@ -1,0 +1,314 @@
+// The three menus: item texts and markers, cursor movement, the difficulty factors, the
+// options with their effects and the display-mode change.
+#include "app/game_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace zarnith {
+namespace {
+
+class MenusTest : public test::GameFixture {
+protected:
+    // The state with its items built, its timer past every key delay.
+    void enter(GameState state) {
+        app->gameState = state;
+        app->stateTimer = 0.0f;
+        frame();
+        app->stateTimer = 1.0f;
+    }
+    std::vector<std::string> items() const {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < app->menuItemCount; ++i) texts.emplace_back(app->menuItems[i]);
+        return texts;
+    }
+    // Holds key for one frame with the timer past the delay, then lets go.
+    void press(BYTE key) {
+        app->stateTimer = 1.0f;
+        input().press(key);
+        frame();
+        input().releaseAll();
+    }
+    const DeviceInfo& deviceInfo() const {
+        const AdapterInfo& adapter = app->catalog.adapters[app->catalog.currentAdapter];
+        return adapter.devices[adapter.currentDevice];
+    }
+    void openOptions() {
+        app->menuCursor = app->gameInProgress != 0 ? 2 : 1;
+        enter(GameState::MainMenu);
+        press(DIK_RETURN);
+        ASSERT_EQ(app->gameState, GameState::OptionsMenu);
+        app->stateTimer = 1.0f;
+    }
+};
+
+TEST_F(MenusTest, MainMenuOffersResumeOnlyWhileAGameRuns) {
+    enter(GameState::MainMenu);
+    EXPECT_EQ(items(), (std::vector<std::string>{"NEW GAME", "OPTIONS", "HALL OF FAME", "CREDITS", "EXIT"}));
+    app->gameInProgress = 1;
+    frame();
+    EXPECT_EQ(items(),
+              (std::vector<std::string>{"RESUME GAME", "NEW GAME", "OPTIONS", "HALL OF FAME", "CREDITS", "EXIT"}));
+    enter(GameState::DifficultyMenu);
+    EXPECT_EQ(items(), (std::vector<std::string>{"VERY EASY", "EASY", "NORMAL", "HARD", "SUICIDE"}));
+}
+
+TEST_F(MenusTest, CursorWrapsAtBothEnds) {
+    struct Case {
+        GameState state;
+        int32_t GameApp::*cursor;
+        int32_t from;
+        BYTE key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        {GameState::MainMenu, &GameApp::menuCursor, 4, DIK_DOWN, 0},
+        {GameState::MainMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
+        {GameState::MainMenu, &GameApp::menuCursor, 2, DIK_DOWN, 3},
+        {GameState::DifficultyMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
+        {GameState::OptionsMenu, &GameApp::optionsCursor, 6, DIK_DOWN, 0},
+        {GameState::OptionsMenu, &GameApp::optionsCursor, 0, DIK_UP, 6},
+    };
+    for (const Case& c : cases) {
+        enter(c.state);
+        app.get()->*c.cursor = c.from;
+        press(c.key);
+        EXPECT_EQ(app.get()->*c.cursor, c.to) << gameStateName(c.state) << " from " << c.from;
+        EXPECT_EQ(app->stateTimer, 0.0f);
+    }
+}
+
+TEST_F(MenusTest, HeldDownMovesOnceTheDelayHasPassed) {
+    enter(GameState::MainMenu);
+    app->menuCursor = 0;
+    app->stateTimer = 0.0f;
+    input().press(DIK_DOWN);
+    std::vector<int> moves;
+    for (int f = 1; f <= 20; ++f) {
+        const int32_t before = app->menuCursor;
+        frame();
+        if (app->menuCursor != before) moves.push_back(f);
+    }
+    // 8 frames of 0.02 s are the first sum above 0.15 s; every move starts the count again.
+    EXPECT_EQ(moves, (std::vector<int>{8, 16}));
+}
+
+TEST_F(MenusTest, DifficultyItemsSetTheFactorAndTheWaveTable) {
+    const float factors[] = {0.4f, 0.6f, 0.8f, 1.0f, 1.4f};
+    const uint32_t wave2[] = {150, 100, 75, 60, 42};
+    for (int32_t cursor = 0; cursor < 5; ++cursor) {
+        enter(GameState::DifficultyMenu);
+        app->menuCursor = cursor;
+        press(DIK_RETURN);
+        EXPECT_EQ(app->gameState, GameState::Briefing);
+        EXPECT_EQ(app->difficulty, factors[cursor]);
+        EXPECT_EQ(app->waveTable[1].timeLimit, wave2[cursor]);
+        EXPECT_EQ(app->gameInProgress, 1);
+    }
+    EXPECT_EQ(GameApp::difficultyOf(-1), 1.0f);
+    EXPECT_EQ(GameApp::difficultyOf(5), 1.0f);
+}
+
+TEST_F(MenusTest, NewGamePutsTheCursorOnNormalAndEscapeBringsItBack) {
+    for (BYTE inProgress : {BYTE{0}, BYTE{1}}) {
+        app->gameInProgress = inProgress;
+        app->menuCursor = inProgress;  // NEW GAME
+        enter(GameState::MainMenu);
+        press(DIK_RETURN);
+        EXPECT_EQ(app->gameState, GameState::DifficultyMenu);
+        EXPECT_EQ(app->menuCursor, 2);
+        press(DIK_ESCAPE);
+        EXPECT_EQ(app->gameState, GameState::MainMenu);
+        EXPECT_EQ(app->menuCursor, inProgress);
+        EXPECT_EQ(std::string(app->menuItems[app->menuCursor]), "NEW GAME");
+    }
+}
+
+TEST_F(MenusTest, OptionTextsCarryTheirMarkers) {
+    openOptions();
+    const ModeInfo& mode = deviceInfo().modes[app->optionsModeIndex];
+    const std::string bits = mode.format == D3DFMT_X8R8G8B8 ? "32" : "16";
+    const std::string size = std::to_string(mode.width) + "X" + std::to_string(mode.height) + "X" + bits;
+    EXPECT_EQ(items(), (std::vector<std::string>{"MODE{" + size + "}", ")INVERT PITCH", ")HEADLIGHT", ")REFLECTIONS",
+                                                 ")ZEPHYRA", "SENSITIVITY <=====?=====>", "DONE"}));
+    app->optionsCursor = 5;
+    app->invertPitch = 0;
+    app->zephyraOn = 0;
+    frame();
+    EXPECT_EQ(items(), (std::vector<std::string>{"MODE " + size, "(INVERT PITCH", ")HEADLIGHT", ")REFLECTIONS",
+                                                 "(ZEPHYRA", "SENSITIVITY{<=====?=====>}", "DONE"}));
+}
+
+TEST_F(MenusTest, EnterLeftAndRightToggleEachOption) {
+    openOptions();
+    struct Case {
+        int32_t row;
+        BYTE GameApp::*flag;
+    };
+    const Case cases[] = {{1, &GameApp::invertPitch},
+                          {2, &GameApp::headlightOn},
+                          {3, &GameApp::reflectionsOn},
+                          {4, &GameApp::zephyraOn}};
+    for (const Case& c : cases) {
+        app->optionsCursor = c.row;
+        for (BYTE key : {DIK_RETURN, DIK_LEFT, DIK_RIGHT}) {
+            const BYTE before = app.get()->*c.flag;
+            press(key);
+            EXPECT_EQ(app.get()->*c.flag, before != 0 ? 0 : 1) << c.row << " key " << int(key);
+            EXPECT_EQ(app->gameState, GameState::OptionsMenu);
+        }
+    }
+}
+
+TEST_F(MenusTest, SensitivityStepsAndWraps) {
+    openOptions();
+    app->optionsCursor = 5;
+    struct Case {
+        uint32_t from;
+        BYTE key;
+        uint32_t to;
+    };
+    const Case cases[] = {
+        {5, DIK_RIGHT, 6},  {5, DIK_LEFT, 4},  {10, DIK_RIGHT, 0}, {0, DIK_LEFT, 10},
+        // A stored value out of range wraps on the first step either way.
+        {4000000000u, DIK_LEFT, 10}, {4000000000u, DIK_RIGHT, 0}, {11, DIK_LEFT, 10},
+    };
+    for (const Case& c : cases) {
+        app->sensitivity = c.from;
+        press(c.key);
+        EXPECT_EQ(app->sensitivity, c.to) << c.from;
+    }
+    // Both held: Left wins.
+    app->sensitivity = 5;
+    app->stateTimer = 1.0f;
+    input().press(DIK_LEFT);
+    input().press(DIK_RIGHT);
+    frame();
+    input().releaseAll();
+    EXPECT_EQ(app->sensitivity, 4u);
+    // An out-of-range value still draws a slider, only without its knob.
+    app->sensitivity = 4000000000u;
+    frame();
+    EXPECT_EQ(std::string(app->sensitivityText), "SENSITIVITY{<===========>}");
+}
+
+TEST_F(MenusTest, SliderTextMarksTheValue) {
+    char text[80];
+    EXPECT_STREQ(GameApp::sliderText(text, sizeof text, 5, 0, 10), "<=====?=====>");
+    EXPECT_STREQ(GameApp::sliderText(text, sizeof text, 0, 0, 10), "<?==========>");
+    EXPECT_STREQ(GameApp::sliderText(text, sizeof text, 10, 0, 10), "<==========?>");
+    EXPECT_STREQ(GameApp::sliderText(text, sizeof text, 3, 0, 10), "<===?=======>");
+    // A buffer too small keeps what fits, terminated.
+    EXPECT_STREQ(GameApp::sliderText(text, 5, 0, 0, 10), "<?==");
+}
+
+TEST_F(MenusTest, ModeListWrapsAndAnIndexOffTheListFallsBack) {
+    openOptions();
+    const int32_t last = static_cast<int32_t>(deviceInfo().modeCount) - 1;
+    ASSERT_GT(last, 0);
+    app->optionsCursor = 0;
+    app->optionsModeIndex = 0;
+    press(DIK_LEFT);
+    EXPECT_EQ(app->optionsModeIndex, last);
+    press(DIK_RIGHT);
+    EXPECT_EQ(app->optionsModeIndex, 0);
+    press(DIK_RIGHT);
+    EXPECT_EQ(app->optionsModeIndex, 1);
+    // Left and Right together: Left wins.
+    app->stateTimer = 1.0f;
+    input().press(DIK_LEFT);
+    input().press(DIK_RIGHT);
+    frame();
+    input().releaseAll();
+    EXPECT_EQ(app->optionsModeIndex, 0);
+
+    app->optionsModeIndex = 1000;
+    frame();
+    EXPECT_EQ(app->optionsModeIndex, 0);
+    const ModeInfo& first = deviceInfo().modes[0];
+    EXPECT_EQ(std::string(app->modeText).rfind("MODE{" + std::to_string(first.width) + "X", 0), 0u);
+}
+
+TEST_F(MenusTest, ApplyingTheModeInUseRecreatesNothing) {
+    openOptions();
+    const UINT created = host.display().devicesCreated();
+    RecordingDevice* device = host.device();
+    for (int32_t row : {0, 6}) {
+        app->optionsCursor = row;
+        app->optionsModeIndex = static_cast<int32_t>(app->selectedModeIndex);
+        press(DIK_RETURN);
+        EXPECT_EQ(host.display().devicesCreated(), created);
+        EXPECT_EQ(host.device(), device);
+    }
+    EXPECT_EQ(app->gameState, GameState::MainMenu);
+}
+
+TEST_F(MenusTest, ApplyingAnotherModeRecreatesTheDeviceInIt) {
+    openOptions();
+    const UINT created = host.display().devicesCreated();
+    const int32_t target = (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
+    app->optionsCursor = 0;
+    app->optionsModeIndex = target;
+    press(DIK_RETURN);
+    EXPECT_EQ(host.display().devicesCreated(), created + 1);
+    EXPECT_EQ(app->selectedModeIndex, static_cast<UINT>(target));
+    EXPECT_EQ(deviceInfo().currentMode, static_cast<UINT>(target));
+    EXPECT_EQ(app->gameState, GameState::OptionsMenu);
+    EXPECT_EQ(app->pauseCount, 0u);
+    EXPECT_TRUE(app->ready);
+    ASSERT_NE(app->device, nullptr);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(app->device->GetDisplayMode(&mode), S_OK);
+    EXPECT_EQ(mode.Width, deviceInfo().modes[target].width);
+}
+
+TEST_F(MenusTest, EscapeDropsAChosenModeButKeepsToggledOptions) {
+    openOptions();
+    const UINT selected = app->selectedModeIndex;
+    const UINT created = host.display().devicesCreated();
+    app->optionsCursor = 0;
+    press(DIK_RIGHT);
+    app->optionsCursor = 1;
+    press(DIK_RETURN);
+    press(DIK_ESCAPE);
+    EXPECT_EQ(app->gameState, GameState::MainMenu);
+    EXPECT_EQ(app->selectedModeIndex, selected);
+    EXPECT_EQ(host.display().devicesCreated(), created);
+    EXPECT_EQ(app->invertPitch, 0);
+}
+
+TEST_F(MenusTest, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
+    struct Case {
+        bool holdReference;
+        HRESULT expected;
+    };
+    for (const Case c : {Case{true, D3DAPPERR_NONZEROREFCOUNT}, Case{false, E_FAIL}}) {
+        TearDown();
+        SetUp();
+        openOptions();
+        host.windowSystem().clearMessageBoxes();
+        IDirect3DDevice8* held = app->device;
+        if (c.holdReference) {
+            held->AddRef();
+        } else {
+            for (HeadlessAdapter& adapter : host.display().adapters())
+                for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
+        }
+        app->optionsCursor = 0;
+        app->optionsModeIndex =
+            (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
+        app->stateTimer = 1.0f;
+        input().press(DIK_RETURN);
+        const HRESULT hr = frame();
+        input().releaseAll();
+        EXPECT_TRUE(FAILED(hr));
+        if (c.holdReference) {
+            EXPECT_EQ(hr, c.expected);
+        }
+        EXPECT_FALSE(host.windowSystem().messageBoxes().empty());
+        if (c.holdReference) held->Release();
+    }
+}
+
+}  // namespace
+}  // namespace zarnith

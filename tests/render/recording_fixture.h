@@ -1,0 +1,79 @@
+// A recording device of its own for tests of drawn objects, and small meshes and material
+// lists to hand those objects directly.
+#pragma once
+
+#include "host/headless/recording_device.h"
+#include "platform/d3dx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace zarnith::testing {
+
+class RecordingFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordingDeviceSetup setup;
+        setup.deviceType = D3DDEVTYPE_HAL;
+        setup.caps = RecordingDevice::hardwareCaps(0);
+        D3DPRESENT_PARAMETERS params;
+        params.BackBufferWidth = 640;
+        params.BackBufferHeight = 480;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        ASSERT_EQ(RecordingDevice::create(setup, &params, &device), S_OK);
+        ASSERT_EQ(device->BeginScene(), S_OK);
+    }
+    void TearDown() override {
+        if (device != nullptr) {
+            device->EndScene();
+            EXPECT_EQ(device->liveResourceCount(), 0u) << "resources left behind";
+            device->Release();
+        }
+    }
+
+    // A quad of two faces: face 0 in subset 0, face 1 in subset 1.
+    ID3DXMesh* makeMesh(DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1) {
+        ID3DXMesh* mesh = nullptr;
+        EXPECT_EQ(D3DXCreateMeshFVF(2, 4, D3DXMESH_MANAGED, fvf, device, &mesh), S_OK);
+        if (mesh == nullptr) return nullptr;
+        BYTE* indexBytes = nullptr;
+        EXPECT_EQ(mesh->LockIndexBuffer(0, &indexBytes), S_OK);
+        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+        std::memcpy(indexBytes, indices, sizeof indices);
+        mesh->UnlockIndexBuffer();
+        DWORD* attributes = nullptr;
+        EXPECT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
+        attributes[0] = 0;
+        attributes[1] = 1;
+        mesh->UnlockAttributeBuffer();
+        return mesh;
+    }
+
+    // A material list of count entries; material i has diffuse red = i + 1 and no texture.
+    static ID3DXBuffer* makeMaterials(DWORD count) {
+        ID3DXBuffer* buffer = nullptr;
+        EXPECT_EQ(D3DXCreateBuffer(count * static_cast<DWORD>(sizeof(D3DXMATERIAL)), &buffer), S_OK);
+        auto* materials = static_cast<D3DXMATERIAL*>(buffer->GetBufferPointer());
+        for (DWORD i = 0; i < count; ++i) {
+            new (&materials[i]) D3DXMATERIAL();
+            materials[i].MatD3D.Diffuse.r = static_cast<float>(i + 1);
+        }
+        return buffer;
+    }
+
+    IDirect3DTexture8* makeTexture() {
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+        return texture;
+    }
+
+    RecordingDevice* device = nullptr;
+};
+
+}  // namespace zarnith::testing
