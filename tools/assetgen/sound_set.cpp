@@ -176,7 +176,8 @@ Samples danger() {
     };
     beep(0.05f, 0.3f, 880.0f);
     beep(0.55f, 0.3f, 660.0f);
-    Synth::normalise(s, 0.3f);
+    // A little above the loudness floor the other cues are held to, after quantisation too.
+    Synth::normalise(s, 0.32f);
     return s;
 }
 
