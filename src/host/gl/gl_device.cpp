@@ -21,25 +21,6 @@ namespace zarnith {
 
 namespace {
 
-// Render-state values the defaults use that the game itself never names.
-constexpr DWORD D3DFILL_SOLID = 3;
-constexpr DWORD D3DSHADE_GOURAUD = 2;
-
-Mat44 identity() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
-
-// The light a slot holds before anything is set: white, directional, pointing along +z.
-D3DLIGHT8 defaultLight() {
-    D3DLIGHT8 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
-    return light;
-}
-
 bool isTransform(D3DTRANSFORMSTATETYPE state) {
     return state == D3DTS_WORLD || state == D3DTS_VIEW || state == D3DTS_PROJECTION ||
            (state >= D3DTS_TEXTURE0 && state < D3DTS_TEXTURE0 + D3DTEXTURESTAGES);
@@ -145,53 +126,11 @@ bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent()
 bool GlDevice::fullScreenLost() const { return params_.Windowed == FALSE && windows_.isMinimized(window_); }
 
 void GlDevice::resetStates() {
-    std::fill(std::begin(state_.renderStates), std::end(state_.renderStates), 0u);
-    state_.renderStates[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
-    state_.renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    state_.renderStates[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-    state_.renderStates[D3DRS_ZWRITEENABLE] = TRUE;
-    state_.renderStates[D3DRS_ALPHATESTENABLE] = FALSE;
-    state_.renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    state_.renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    state_.renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-    state_.renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    state_.renderStates[D3DRS_DITHERENABLE] = FALSE;
-    state_.renderStates[D3DRS_ALPHABLENDENABLE] = FALSE;
-    state_.renderStates[D3DRS_FOGENABLE] = FALSE;
-    state_.renderStates[D3DRS_SPECULARENABLE] = FALSE;
-    state_.renderStates[D3DRS_ZBIAS] = 0;
-    state_.renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    state_.renderStates[D3DRS_LIGHTING] = TRUE;
-    state_.renderStates[D3DRS_AMBIENT] = 0;
-    state_.renderStates[D3DRS_NORMALIZENORMALS] = FALSE;
-
+    state_.fixed.resetToDefaults(params_.EnableAutoDepthStencil != FALSE);
     for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-        DWORD* states = state_.stageStates[stage];
-        std::fill(states, states + D3DTSS_COUNT, 0u);
-        states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        states[D3DTSS_TEXCOORDINDEX] = stage;
-        states[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-        states[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-        states[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
-        states[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-        states[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        states[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-        states[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
-        state_.textureTransforms[stage] = identity();
-        state_.textures[stage] = nullptr;
         state_.textureNames[stage] = 0;
         state_.textureKinds[stage] = GlShaderProgram::NoTexture;
     }
-    state_.world = identity();
-    state_.view = identity();
-    state_.projection = identity();
-    state_.material = D3DMATERIAL8{};
-    for (GlLightSlot& slot : state_.lights) slot = GlLightSlot{defaultLight(), false};
     state_.streamBuffer = nullptr;
     state_.streamStride = 0;
     state_.indexBuffer = nullptr;
@@ -539,82 +478,51 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
 }
 
 HRESULT GlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD) {
-        state_.world = *matrix;
-        pipeline_.touch(GlPipelineState::DirtyTransforms);
-    } else if (state == D3DTS_VIEW) {
+    // Only the transforms the pipeline uses are kept.
+    if (!isTransform(state) || FAILED(state_.fixed.setTransform(state, matrix))) return D3DERR_INVALIDCALL;
+    if (state == D3DTS_VIEW)
         // Lights are given in world space and lit in camera space.
-        state_.view = *matrix;
         pipeline_.touch(GlPipelineState::DirtyTransforms | GlPipelineState::DirtyLighting);
-    } else if (state == D3DTS_PROJECTION) {
-        state_.projection = *matrix;
+    else if (state == D3DTS_WORLD || state == D3DTS_PROJECTION)
         pipeline_.touch(GlPipelineState::DirtyTransforms);
-    } else {
-        state_.textureTransforms[state - D3DTS_TEXTURE0] = *matrix;
+    else
         pipeline_.touch(GlPipelineState::DirtyCoordinates);
-    }
     return S_OK;
 }
 
 HRESULT GlDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    if (matrix == nullptr || !isTransform(state)) return D3DERR_INVALIDCALL;
-    if (state == D3DTS_WORLD)
-        *matrix = state_.world;
-    else if (state == D3DTS_VIEW)
-        *matrix = state_.view;
-    else if (state == D3DTS_PROJECTION)
-        *matrix = state_.projection;
-    else
-        *matrix = state_.textureTransforms[state - D3DTS_TEXTURE0];
-    return S_OK;
+    if (!isTransform(state)) return D3DERR_INVALIDCALL;
+    return state_.fixed.getTransform(state, matrix);
 }
 
 HRESULT GlDevice::SetMaterial(const D3DMATERIAL8* material) {
-    if (material == nullptr) return D3DERR_INVALIDCALL;
-    state_.material = *material;
-    pipeline_.touch(GlPipelineState::DirtyLighting);
-    return S_OK;
+    const HRESULT hr = state_.fixed.setMaterial(material);
+    if (SUCCEEDED(hr)) pipeline_.touch(GlPipelineState::DirtyLighting);
+    return hr;
 }
 
-HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) {
-    if (material == nullptr) return D3DERR_INVALIDCALL;
-    *material = state_.material;
-    return S_OK;
-}
+HRESULT GlDevice::GetMaterial(D3DMATERIAL8* material) { return state_.fixed.getMaterial(material); }
 
 HRESULT GlDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
-    if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
-    if (light->Type != D3DLIGHT_POINT && light->Type != D3DLIGHT_SPOT && light->Type != D3DLIGHT_DIRECTIONAL)
-        return D3DERR_INVALIDCALL;
-    state_.lights[index].light = *light;
-    pipeline_.touch(GlPipelineState::DirtyLighting);
-    return S_OK;
+    const HRESULT hr = state_.fixed.setLight(index, light);
+    if (SUCCEEDED(hr)) pipeline_.touch(GlPipelineState::DirtyLighting);
+    return hr;
 }
 
 HRESULT GlDevice::LightEnable(DWORD index, BOOL enable) {
-    if (index >= MaxLights) return D3DERR_INVALIDCALL;
-    state_.lights[index].enabled = enable != FALSE;
-    pipeline_.touch(GlPipelineState::DirtyLighting);
-    return S_OK;
+    const HRESULT hr = state_.fixed.lightEnable(index, enable);
+    if (SUCCEEDED(hr)) pipeline_.touch(GlPipelineState::DirtyLighting);
+    return hr;
 }
 
-HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) {
-    if (light == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
-    *light = state_.lights[index].light;
-    return S_OK;
-}
+HRESULT GlDevice::GetLight(DWORD index, D3DLIGHT8* light) { return state_.fixed.getLight(index, light); }
 
-HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) {
-    if (enable == nullptr || index >= MaxLights) return D3DERR_INVALIDCALL;
-    *enable = state_.lights[index].enabled ? TRUE : FALSE;
-    return S_OK;
-}
+HRESULT GlDevice::GetLightEnable(DWORD index, BOOL* enable) { return state_.fixed.getLightEnable(index, enable); }
 
 HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
-    if (state_.renderStates[state] == value) return S_OK;
-    state_.renderStates[state] = value;
+    bool changed = false;
+    const HRESULT hr = state_.fixed.setRenderState(state, value, &changed);
+    if (FAILED(hr) || !changed) return hr;
     switch (state) {
         case D3DRS_AMBIENT:
         case D3DRS_NORMALIZENORMALS:
@@ -637,9 +545,7 @@ HRESULT GlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT GlDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (value == nullptr || state >= D3DRS_COUNT) return D3DERR_INVALIDCALL;
-    *value = state_.renderStates[state];
-    return S_OK;
+    return state_.fixed.getRenderState(state, value);
 }
 
 HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
@@ -659,16 +565,16 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
         // A texture whose storage could not be made draws as no texture.
         if (name == 0) kind = GlShaderProgram::NoTexture;
     }
-    state_.textures[stage] = texture;
+    state_.fixed.setTexture(stage, texture);
     state_.textureNames[stage] = name;
     state_.textureKinds[stage] = kind;
     return S_OK;
 }
 
 HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    if (stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
-    if (state_.stageStates[stage][type] == value) return S_OK;
-    state_.stageStates[stage][type] = value;
+    bool changed = false;
+    const HRESULT hr = state_.fixed.setTextureStageState(stage, type, value, &changed);
+    if (FAILED(hr) || !changed) return hr;
     switch (type) {
         case D3DTSS_COLOROP:
         case D3DTSS_COLORARG1:
@@ -690,9 +596,7 @@ HRESULT GlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 }
 
 HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (value == nullptr || stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) return D3DERR_INVALIDCALL;
-    *value = state_.stageStates[stage][type];
-    return S_OK;
+    return state_.fixed.getTextureStageState(stage, type, value);
 }
 
 // --- Resources
@@ -719,13 +623,11 @@ void GlDevice::resourceCreated(D3DPOOL pool) {
 void GlDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
     --liveResources_;
     if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
+    const DWORD unbound = state_.fixed.forgetTexture(resource);
     for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-        IDirect3DBaseTexture8* bound = state_.textures[stage];
-        if (bound != nullptr && static_cast<IDirect3DResource8*>(bound) == resource) {
-            state_.textures[stage] = nullptr;
-            state_.textureNames[stage] = 0;
-            state_.textureKinds[stage] = GlShaderProgram::NoTexture;
-        }
+        if ((unbound & (1u << stage)) == 0) continue;
+        state_.textureNames[stage] = 0;
+        state_.textureKinds[stage] = GlShaderProgram::NoTexture;
     }
     if (state_.streamBuffer != nullptr && static_cast<IDirect3DResource8*>(state_.streamBuffer) == resource) {
         state_.streamBuffer = nullptr;

@@ -1,40 +1,16 @@
 #include "host/gl/gl_index_buffer.h"
 
-#include "host/gl/gl_device.h"
-
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cstring>
 
 namespace zarnith {
 
 GlIndexBuffer::GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), storage_(length), usage_(usage), format_(format) {
-    if (!device->makeCurrent()) return;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    glGenBuffers(1, &name_);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), storage_.data(),
-                 (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-    if (glGetError() != GL_NO_ERROR) {
-        glDeleteBuffers(1, &name_);
-        name_ = 0;
-    }
-}
-
-GlIndexBuffer::~GlIndexBuffer() {
-    if (name_ != 0) {
-        link_.device()->forgetBuffer(name_);
-        if (link_.device()->makeCurrent()) glDeleteBuffers(1, &name_);
-    }
-}
+    : link_(device, this, pool), buffer_(device, length, usage), usage_(usage), format_(format) {}
 
 DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
     DWORD largest = 0;
-    const BYTE* bytes = storage_.data();
+    const BYTE* bytes = buffer_.storage().data();
     for (UINT i = start; i < start + count; ++i) {
         if (format_ == D3DFMT_INDEX32) {
             uint32_t value;
@@ -49,20 +25,11 @@ DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
     return largest;
 }
 
-HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
-    const HRESULT hr = storage_.lock(offset, size, data, flags);
-    if (SUCCEEDED(hr)) upload_.locked(offset, size, storage_.length(), flags);
-    return hr;
-}
-
 HRESULT GlIndexBuffer::Unlock() {
-    const HRESULT hr = storage_.unlock();
+    const HRESULT hr = buffer_.unlockStorage();
     if (FAILED(hr)) return hr;
-    if (storage_.lockCount() == 0) maxIndex_ = maxIndex(0, indexCount());
-    if (name_ == 0) return hr;
-    if (!link_.device()->makeCurrent()) return D3DERR_DEVICELOST;
-    upload_.unlocked(name_, storage_);
-    return S_OK;
+    if (buffer_.storage().lockCount() == 0) maxIndex_ = maxIndex(0, indexCount());
+    return buffer_.storeWritten();
 }
 
 HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
@@ -71,7 +38,7 @@ HRESULT GlIndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
     desc->Type = D3DRTYPE_INDEXBUFFER;
     desc->Usage = usage_;
     desc->Pool = link_.pool();
-    desc->Size = storage_.length();
+    desc->Size = buffer_.length();
     return S_OK;
 }
 

@@ -1,11 +1,10 @@
-// An index buffer of the OpenGL device, 16 or 32 bits per index, kept in memory like the
-// vertex buffer and stored at the end of a lock. It also keeps the largest index it holds,
+// An index buffer of the OpenGL device, 16 or 32 bits per index, kept in memory and in an
+// OpenGL buffer like the vertex buffer (see GlBufferObject). It also keeps the largest index it holds,
 // so a draw can check in constant time that its indices stay inside the vertex buffer.
 #pragma once
 
+#include "host/gl/gl_buffer_object.h"
 #include "host/gl/gl_resource_link.h"
-#include "host/gl/gl_vertex_buffer.h"
-#include "host/headless/buffer_storage.h"
 
 namespace zarnith {
 
@@ -13,10 +12,10 @@ class GlIndexBuffer final : public IDirect3DIndexBuffer8 {
 public:
     GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
-    bool valid() const { return name_ != 0; }
-    unsigned glName() const { return name_; }
+    bool valid() const { return buffer_.valid(); }
+    unsigned glName() const { return buffer_.glName(); }
     UINT indexSize() const { return format_ == D3DFMT_INDEX32 ? 4 : 2; }
-    UINT indexCount() const { return storage_.length() / indexSize(); }
+    UINT indexCount() const { return buffer_.length() / indexSize(); }
     D3DFORMAT format() const { return format_; }
     GlDevice* device() const { return link_.device(); }
     // The largest index in the whole buffer, and in count indices from start.
@@ -24,19 +23,20 @@ public:
     DWORD maxIndex(UINT start, UINT count) const;
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
+        return buffer_.lock(offset, size, data, flags);
+    }
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
 private:
-    ~GlIndexBuffer() override;
+    ~GlIndexBuffer() override = default;
 
+    // Declared first, so destroyed last: the device outlives the OpenGL buffer.
     GlResourceLink link_;
-    BufferStorage storage_;
-    GlBufferUpload upload_;
+    GlBufferObject buffer_;
     DWORD usage_;
     D3DFORMAT format_;
-    unsigned name_ = 0;
     DWORD maxIndex_ = 0;
 };
 

@@ -258,9 +258,9 @@ void GlPipelineState::forgetBuffer(unsigned name) {
 
 void GlPipelineState::computeTransforms(const GlDeviceState& state) {
     D3DMATRIX worldView;
-    D3DXMatrixMultiply(&worldView, &state.world, &state.view);
+    D3DXMatrixMultiply(&worldView, &state.fixed.transform(D3DTS_WORLD), &state.fixed.transform(D3DTS_VIEW));
     copyMatrix(uniforms_.worldView, worldView);
-    copyMatrix(uniforms_.projection, state.projection);
+    copyMatrix(uniforms_.projection, state.fixed.transform(D3DTS_PROJECTION));
     // Normals go through the inverse transpose of world x view; a singular matrix keeps its
     // own upper 3 x 3.
     D3DMATRIX inverse;
@@ -275,31 +275,31 @@ void GlPipelineState::computeTransforms(const GlDeviceState& state) {
 
 void GlPipelineState::computeLighting(const GlDeviceState& state) {
     Uniforms& u = uniforms_;
-    const D3DMATERIAL8& material = state.material;
+    const D3DMATERIAL8& material = state.fixed.material();
     colourOf(u.materialDiffuse, material.Diffuse);
     colourOf(u.materialAmbient, material.Ambient);
     colourOf(u.materialSpecular, material.Specular);
     colourOf(u.materialEmissive, material.Emissive);
     u.materialPower = material.Power;
-    const DWORD ambient = state.renderStates[D3DRS_AMBIENT];
+    const DWORD ambient = state.fixed.renderState(D3DRS_AMBIENT);
     u.globalAmbient[0] = static_cast<float>((ambient >> 16) & 0xFF) / 255.0f;
     u.globalAmbient[1] = static_cast<float>((ambient >> 8) & 0xFF) / 255.0f;
     u.globalAmbient[2] = static_cast<float>(ambient & 0xFF) / 255.0f;
     // With a colour in the vertex, it stands for the material's diffuse (first colour) and
     // specular (second colour), the platform's default colour sources.
     const DWORD fvf = state.vertexShader;
-    set4(u.lightingFlags, state.renderStates[D3DRS_NORMALIZENORMALS] != FALSE ? 1.0f : 0.0f,
-         state.renderStates[D3DRS_SPECULARENABLE] != FALSE ? 1.0f : 0.0f, (fvf & D3DFVF_DIFFUSE) != 0 ? 1.0f : 0.0f,
+    set4(u.lightingFlags, state.fixed.renderState(D3DRS_NORMALIZENORMALS) != FALSE ? 1.0f : 0.0f,
+         state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE ? 1.0f : 0.0f, (fvf & D3DFVF_DIFFUSE) != 0 ? 1.0f : 0.0f,
          (fvf & D3DFVF_SPECULAR) != 0 ? 1.0f : 0.0f);
     int count = 0;
     for (DWORD i = 0; i < GlDeviceState::MaxLights; ++i) {
-        if (!state.lights[i].enabled) continue;
-        const D3DLIGHT8& light = state.lights[i].light;
+        if (!state.fixed.lightEnabled(i)) continue;
+        const D3DLIGHT8& light = state.fixed.light(i);
         colourOf(u.lightDiffuse[count], light.Diffuse);
         colourOf(u.lightSpecular[count], light.Specular);
         colourOf(u.lightAmbient[count], light.Ambient);
-        const Vec3 position = transformPoint(light.Position, state.view);
-        const Vec3 direction = unit(transformDirection(light.Direction, state.view));
+        const Vec3 position = transformPoint(light.Position, state.fixed.transform(D3DTS_VIEW));
+        const Vec3 direction = unit(transformDirection(light.Direction, state.fixed.transform(D3DTS_VIEW)));
         set4(u.lightPosition[count], position.x, position.y, position.z, static_cast<float>(light.Type));
         set4(u.lightDirection[count], direction.x, direction.y, direction.z, light.Range);
         set4(u.lightAttenuation[count], light.Attenuation0, light.Attenuation1, light.Attenuation2, light.Falloff);
@@ -311,17 +311,17 @@ void GlPipelineState::computeLighting(const GlDeviceState& state) {
 
 void GlPipelineState::computeCombiner(const GlDeviceState& state) {
     Uniforms& u = uniforms_;
-    const DWORD factor = state.renderStates[D3DRS_TEXTUREFACTOR];
+    const DWORD factor = state.fixed.renderState(D3DRS_TEXTUREFACTOR);
     set4(u.textureFactor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
          static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
          static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
     UINT stages = 0;
-    while (stages < D3DTEXTURESTAGES && state.stageStates[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE &&
-           state.stageStates[stages][D3DTSS_COLOROP] != 0)
+    while (stages < D3DTEXTURESTAGES && state.fixed.stageStates(stages)[D3DTSS_COLOROP] != D3DTOP_DISABLE &&
+           state.fixed.stageStates(stages)[D3DTSS_COLOROP] != 0)
         ++stages;
     activeStages_ = stages;
     for (UINT i = 0; i < stages; ++i) {
-        const DWORD* s = state.stageStates[i];
+        const DWORD* s = state.fixed.stageStates(i);
         argumentWeights(s[D3DTSS_COLORARG1], i, u.colorArg1[i], &u.argSpecular[i][0]);
         argumentWeights(s[D3DTSS_COLORARG2], i, u.colorArg2[i], &u.argSpecular[i][1]);
         operationWeights(s[D3DTSS_COLOROP], u.colorOp[i]);
@@ -336,28 +336,28 @@ void GlPipelineState::computeCombiner(const GlDeviceState& state) {
             operationWeights(s[D3DTSS_ALPHAOP], u.alphaOp[i]);
         }
     }
-    u.specularAdd = state.renderStates[D3DRS_SPECULARENABLE] != FALSE ? 1.0f : 0.0f;
+    u.specularAdd = state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE ? 1.0f : 0.0f;
 }
 
 void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
     Uniforms& u = uniforms_;
     for (UINT i = 0; i < D3DTEXTURESTAGES; ++i) {
-        const DWORD index = state.stageStates[i][D3DTSS_TEXCOORDINDEX];
+        const DWORD index = state.fixed.stageStates(i)[D3DTSS_TEXCOORDINDEX];
         const DWORD set = std::min<DWORD>(index & 0xFFFF, GlShaderProgram::MaxTextureSets - 1);
         DWORD mode = index >> 16;
         if (mode > 3) mode = 0;
-        const DWORD flags = state.stageStates[i][D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
+        const DWORD flags = state.fixed.stageStates(i)[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
         set4(u.textureSource[i], static_cast<float>(set), static_cast<float>(mode), static_cast<float>(flags), 0.0f);
-        copyMatrix(u.textureMatrix[i], state.textureTransforms[i]);
+        copyMatrix(u.textureMatrix[i], state.fixed.transform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i)));
     }
 }
 
 uint32_t GlPipelineState::currentKey(const GlDeviceState& state) const {
     GlShaderProgram::TextureKind kinds[D3DTEXTURESTAGES] = {};
     for (UINT i = 0; i < activeStages_; ++i)
-        kinds[i] = usesTexture(state.stageStates[i]) ? state.textureKinds[i] : GlShaderProgram::NoTexture;
+        kinds[i] = usesTexture(state.fixed.stageStates(i)) ? state.textureKinds[i] : GlShaderProgram::NoTexture;
     const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    return GlShaderProgram::makeKey(pretransformed, state.renderStates[D3DRS_LIGHTING] != FALSE, activeStages_, kinds);
+    return GlShaderProgram::makeKey(pretransformed, state.fixed.renderState(D3DRS_LIGHTING) != FALSE, activeStages_, kinds);
 }
 
 GlShaderProgram* GlPipelineState::programFor(uint32_t key) {
@@ -433,7 +433,7 @@ void GlPipelineState::upload(GlShaderProgram& program) {
 }
 
 void GlPipelineState::applyRaster(const GlDeviceState& state) {
-    const DWORD* rs = state.renderStates;
+    const DWORD* rs = state.fixed.renderStates();
     Mirror& m = mirror_;
     const int blend = rs[D3DRS_ALPHABLENDENABLE] != FALSE ? 1 : 0;
     if (m.blend != blend) {
@@ -502,7 +502,7 @@ void GlPipelineState::applyRaster(const GlDeviceState& state) {
 
 void GlPipelineState::applyTextures(const GlDeviceState& state) {
     for (UINT i = 0; i < activeStages_; ++i) {
-        if (!usesTexture(state.stageStates[i]) || state.textureNames[i] == 0) continue;
+        if (!usesTexture(state.fixed.stageStates(i)) || state.textureNames[i] == 0) continue;
         const unsigned target =
             state.textureKinds[i] == GlShaderProgram::TextureCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         if (mirror_.textures[i] != state.textureNames[i] || mirror_.targets[i] != target) {
@@ -513,7 +513,7 @@ void GlPipelineState::applyTextures(const GlDeviceState& state) {
             mirror_.textures[i] = state.textureNames[i];
             mirror_.targets[i] = target;
         }
-        const DWORD* s = state.stageStates[i];
+        const DWORD* s = state.fixed.stageStates(i);
         Sampler wanted;
         wanted.wrapS = wrapMode(s[D3DTSS_ADDRESSU]);
         wanted.wrapT = wrapMode(s[D3DTSS_ADDRESSV]);

@@ -8,6 +8,7 @@
 // once per new key).
 #pragma once
 
+#include "host/device_state_block.h"
 #include "host/gl/gl_shader_program.h"
 #include "platform/graphics_device.h"
 
@@ -18,26 +19,15 @@ namespace zarnith {
 class GlVertexBuffer;
 class GlIndexBuffer;
 
-struct GlLightSlot {
-    D3DLIGHT8 light;
-    bool enabled = false;
-};
-
 // Everything the device keeps between calls that drawing depends on.
 struct GlDeviceState {
     static constexpr DWORD MaxLights = GlShaderProgram::MaxLights;
 
-    DWORD renderStates[D3DRS_COUNT] = {};
-    DWORD stageStates[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
-    D3DMATRIX world;
-    D3DMATRIX view;
-    D3DMATRIX projection;
-    D3DMATRIX textureTransforms[D3DTEXTURESTAGES];
-    D3DMATERIAL8 material;
-    GlLightSlot lights[MaxLights];
-    // Bound textures and buffers are plain pointers, not references, so that a released
-    // resource never keeps its device alive; a resource unbinds itself when it goes.
-    IDirect3DBaseTexture8* textures[D3DTEXTURESTAGES] = {};
+    // Render and stage states, transforms, material, lights and the bound textures.
+    DeviceStateBlock fixed{MaxLights};
+    // Bound buffers are plain pointers, not references, so that a released resource never
+    // keeps its device alive; a resource unbinds itself when it goes. Each stage's texture
+    // is also kept as its OpenGL name and kind.
     unsigned textureNames[D3DTEXTURESTAGES] = {};
     GlShaderProgram::TextureKind textureKinds[D3DTEXTURESTAGES] = {};
     GlVertexBuffer* streamBuffer = nullptr;

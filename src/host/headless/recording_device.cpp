@@ -86,20 +86,6 @@ bool usageFitsPool(DWORD usage, D3DPOOL pool) {
     return true;
 }
 
-D3DLIGHT8 defaultLight() {
-    D3DLIGHT8 light;
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 0.0f};
-    light.Direction = D3DVECTOR{0.0f, 0.0f, 1.0f};
-    return light;
-}
-
-Mat44 identity() {
-    Mat44 m;
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
-    return m;
-}
-
 D3DCAPS8 commonCaps(UINT adapter) {
     D3DCAPS8 caps;
     caps.AdapterOrdinal = adapter;
@@ -217,48 +203,7 @@ HRESULT RecordingDevice::validate(D3DPRESENT_PARAMETERS* params) const {
 }
 
 void RecordingDevice::resetState() {
-    std::fill(std::begin(renderStates_), std::end(renderStates_), 0u);
-    renderStates_[D3DRS_ZENABLE] = params_.EnableAutoDepthStencil != FALSE ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates_[D3DRS_FILLMODE] = 3;   // solid
-    renderStates_[D3DRS_SHADEMODE] = 2;  // Gouraud
-    renderStates_[D3DRS_ZWRITEENABLE] = TRUE;
-    renderStates_[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates_[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates_[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates_[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    renderStates_[25] = D3DCMP_ALWAYS;  // alpha function
-    renderStates_[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-    renderStates_[136] = TRUE;  // clipping
-    renderStates_[D3DRS_LIGHTING] = TRUE;
-    renderStates_[141] = TRUE;  // colour vertex
-    renderStates_[145] = 1;     // diffuse from vertex colour 1
-    renderStates_[146] = 2;     // specular from vertex colour 2
-    renderStates_[168] = 0xF;   // all colour channels written
-
-    for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-        DWORD* states = stageStates_[stage];
-        std::fill(states, states + D3DTSS_COUNT, 0u);
-        states[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        states[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-        states[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        states[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        states[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-        states[D3DTSS_TEXCOORDINDEX] = stage;
-        states[D3DTSS_ADDRESSU] = D3DTADDRESS_WRAP;
-        states[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
-        states[D3DTSS_ADDRESSW] = D3DTADDRESS_WRAP;
-        states[D3DTSS_MAGFILTER] = D3DTEXF_POINT;
-        states[D3DTSS_MINFILTER] = D3DTEXF_POINT;
-        states[D3DTSS_MIPFILTER] = D3DTEXF_NONE;
-        states[D3DTSS_TEXTURETRANSFORMFLAGS] = D3DTTFF_DISABLE;
-        textures_[stage] = nullptr;
-    }
-    const Mat44 one = identity();
-    std::fill(std::begin(transforms_), std::end(transforms_), one);
-    material_ = D3DMATERIAL8{};
-    std::fill(std::begin(lights_), std::end(lights_), defaultLight());
-    std::fill(std::begin(lightEnabled_), std::end(lightEnabled_), false);
+    state_.resetToDefaults(params_.EnableAutoDepthStencil != FALSE);
     stream_ = nullptr;
     streamStride_ = 0;
     indices_ = nullptr;
@@ -354,28 +299,6 @@ bool RecordingDevice::transformBefore(size_t before, D3DTRANSFORMSTATETYPE state
     return false;
 }
 
-// --- The current state
-
-DWORD RecordingDevice::renderState(D3DRENDERSTATETYPE state) const {
-    return state < D3DRS_COUNT ? renderStates_[state] : 0;
-}
-
-DWORD RecordingDevice::textureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const {
-    return stage < D3DTEXTURESTAGES && type < D3DTSS_COUNT ? stageStates_[stage][type] : 0;
-}
-
-Mat44 RecordingDevice::transform(D3DTRANSFORMSTATETYPE state) const {
-    return state < TransformCount ? transforms_[state] : identity();
-}
-
-D3DLIGHT8 RecordingDevice::light(DWORD index) const { return index < MaxLights ? lights_[index] : defaultLight(); }
-
-bool RecordingDevice::lightEnabled(DWORD index) const { return index < MaxLights && lightEnabled_[index]; }
-
-IDirect3DBaseTexture8* RecordingDevice::texture(DWORD stage) const {
-    return stage < D3DTEXTURESTAGES ? textures_[stage] : nullptr;
-}
-
 // --- Resource bookkeeping
 
 void RecordingDevice::resourceCreated(D3DPOOL pool) {
@@ -386,8 +309,7 @@ void RecordingDevice::resourceCreated(D3DPOOL pool) {
 void RecordingDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
     --liveResources_;
     if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
-    for (IDirect3DBaseTexture8*& bound : textures_)
-        if (bound != nullptr && static_cast<IDirect3DResource8*>(bound) == resource) bound = nullptr;
+    state_.forgetTexture(resource);
     if (stream_ != nullptr && static_cast<IDirect3DResource8*>(stream_) == resource) {
         stream_ = nullptr;
         streamStride_ = 0;
@@ -539,8 +461,7 @@ HRESULT RecordingDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D
 // --- Transforms, lights and states
 
 HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
-    const HRESULT result = (matrix == nullptr || state >= TransformCount) ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) transforms_[state] = *matrix;
+    const HRESULT result = state_.setTransform(state, matrix);
     if (DeviceCall* call = record(DeviceOp::SetTransform, result)) {
         call->args[0] = state;
         if (matrix != nullptr) call->write(*matrix);
@@ -549,8 +470,7 @@ HRESULT RecordingDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATR
 }
 
 HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) {
-    const HRESULT result = (matrix == nullptr || state >= TransformCount) ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) *matrix = transforms_[state];
+    const HRESULT result = state_.getTransform(state, matrix);
     if (DeviceCall* call = record(DeviceOp::GetTransform, result)) {
         call->args[0] = state;
         if (SUCCEEDED(result)) call->write(*matrix);
@@ -559,26 +479,21 @@ HRESULT RecordingDevice::GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* ma
 }
 
 HRESULT RecordingDevice::SetMaterial(const D3DMATERIAL8* material) {
-    const HRESULT result = material == nullptr ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) material_ = *material;
+    const HRESULT result = state_.setMaterial(material);
     if (DeviceCall* call = record(DeviceOp::SetMaterial, result))
         if (material != nullptr) call->write(*material);
     return result;
 }
 
 HRESULT RecordingDevice::GetMaterial(D3DMATERIAL8* material) {
-    const HRESULT result = material == nullptr ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) *material = material_;
+    const HRESULT result = state_.getMaterial(material);
     if (DeviceCall* call = record(DeviceOp::GetMaterial, result))
-        if (SUCCEEDED(result)) call->write(material_);
+        if (SUCCEEDED(result)) call->write(*material);
     return result;
 }
 
 HRESULT RecordingDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
-    HRESULT result = S_OK;
-    if (light == nullptr || index >= MaxLights || light->Type < D3DLIGHT_POINT || light->Type > D3DLIGHT_DIRECTIONAL)
-        result = D3DERR_INVALIDCALL;
-    if (SUCCEEDED(result)) lights_[index] = *light;
+    const HRESULT result = state_.setLight(index, light);
     if (DeviceCall* call = record(DeviceOp::SetLight, result)) {
         call->args[0] = index;
         if (light != nullptr) call->write(*light);
@@ -587,8 +502,7 @@ HRESULT RecordingDevice::SetLight(DWORD index, const D3DLIGHT8* light) {
 }
 
 HRESULT RecordingDevice::LightEnable(DWORD index, BOOL enable) {
-    const HRESULT result = index >= MaxLights ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) lightEnabled_[index] = enable != FALSE;
+    const HRESULT result = state_.lightEnable(index, enable);
     if (DeviceCall* call = record(DeviceOp::LightEnable, result)) {
         call->args[0] = index;
         call->args[1] = static_cast<uint32_t>(enable);
@@ -597,8 +511,7 @@ HRESULT RecordingDevice::LightEnable(DWORD index, BOOL enable) {
 }
 
 HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    const HRESULT result = state >= D3DRS_COUNT ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) renderStates_[state] = value;
+    const HRESULT result = state_.setRenderState(state, value);
     if (DeviceCall* call = record(DeviceOp::SetRenderState, result)) {
         call->args[0] = state;
         call->args[1] = value;
@@ -607,8 +520,7 @@ HRESULT RecordingDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT RecordingDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    const HRESULT result = (value == nullptr || state >= D3DRS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) *value = renderStates_[state];
+    const HRESULT result = state_.getRenderState(state, value);
     if (DeviceCall* call = record(DeviceOp::GetRenderState, result)) {
         call->args[0] = state;
         call->args[1] = SUCCEEDED(result) ? *value : 0;
@@ -625,7 +537,7 @@ HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
         const RecordingDevice* owner = flat != nullptr ? flat->device() : cube != nullptr ? cube->device() : nullptr;
         if (owner != this) result = D3DERR_INVALIDCALL;
     }
-    if (SUCCEEDED(result)) textures_[stage] = texture;
+    if (SUCCEEDED(result)) result = state_.setTexture(stage, texture);
     if (DeviceCall* call = record(DeviceOp::SetTexture, result)) {
         call->args[0] = stage;
         call->object = texture;
@@ -634,8 +546,7 @@ HRESULT RecordingDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 }
 
 HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
-    const HRESULT result = (stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) stageStates_[stage][type] = value;
+    const HRESULT result = state_.setTextureStageState(stage, type, value);
     if (DeviceCall* call = record(DeviceOp::SetTextureStageState, result)) {
         call->args[0] = stage;
         call->args[1] = type;
@@ -645,9 +556,7 @@ HRESULT RecordingDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATET
 }
 
 HRESULT RecordingDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    const HRESULT result =
-        (value == nullptr || stage >= D3DTEXTURESTAGES || type >= D3DTSS_COUNT) ? D3DERR_INVALIDCALL : S_OK;
-    if (SUCCEEDED(result)) *value = stageStates_[stage][type];
+    const HRESULT result = state_.getTextureStageState(stage, type, value);
     if (DeviceCall* call = record(DeviceOp::GetTextureStageState, result)) {
         call->args[0] = stage;
         call->args[1] = type;

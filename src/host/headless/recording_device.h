@@ -5,6 +5,7 @@
 // Resources live in memory with real storage, so loaders and lock round trips work.
 #pragma once
 
+#include "host/device_state_block.h"
 #include "platform/graphics_device.h"
 
 #include <array>
@@ -224,15 +225,17 @@ public:
     size_t presentCount() const { return presents_; }
 
     // --- The current state
-    DWORD renderState(D3DRENDERSTATETYPE state) const;
-    DWORD textureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const;
-    Mat44 transform(D3DTRANSFORMSTATETYPE state) const;
-    const D3DMATERIAL8& material() const { return material_; }
-    static constexpr DWORD MaxLights = 16;
+    DWORD renderState(D3DRENDERSTATETYPE state) const { return state_.renderState(state); }
+    DWORD textureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type) const {
+        return state_.textureStageState(stage, type);
+    }
+    Mat44 transform(D3DTRANSFORMSTATETYPE state) const { return state_.transform(state); }
+    const D3DMATERIAL8& material() const { return state_.material(); }
+    static constexpr DWORD MaxLights = DeviceStateBlock::LightSlots;
     // The light last set at index (a default light when none was).
-    D3DLIGHT8 light(DWORD index) const;
-    bool lightEnabled(DWORD index) const;
-    IDirect3DBaseTexture8* texture(DWORD stage) const;
+    D3DLIGHT8 light(DWORD index) const { return state_.light(index); }
+    bool lightEnabled(DWORD index) const { return state_.lightEnabled(index); }
+    IDirect3DBaseTexture8* texture(DWORD stage) const { return state_.texture(stage); }
     IDirect3DVertexBuffer8* streamSource() const { return stream_; }
     UINT streamStride() const { return streamStride_; }
     IDirect3DIndexBuffer8* indices() const { return indices_; }
@@ -280,14 +283,7 @@ private:
     bool clearAtNextCall_ = false;
     size_t presents_ = 0;
 
-    DWORD renderStates_[D3DRS_COUNT] = {};
-    DWORD stageStates_[D3DTEXTURESTAGES][D3DTSS_COUNT] = {};
-    static constexpr uint32_t TransformCount = 512;
-    Mat44 transforms_[TransformCount];
-    D3DMATERIAL8 material_;
-    D3DLIGHT8 lights_[MaxLights];
-    bool lightEnabled_[MaxLights] = {};
-    IDirect3DBaseTexture8* textures_[D3DTEXTURESTAGES] = {};
+    DeviceStateBlock state_{MaxLights};
     IDirect3DVertexBuffer8* stream_ = nullptr;
     UINT streamStride_ = 0;
     IDirect3DIndexBuffer8* indices_ = nullptr;

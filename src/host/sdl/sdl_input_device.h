@@ -9,33 +9,17 @@
 // menus and the desktop never hold a player's pointer prisoner.
 #pragma once
 
+#include "host/polled_input_device.h"
 #include "host/sdl/sdl_input_source.h"
-#include "platform/input_device.h"
 
 #include <memory>
 
 namespace zarnith {
 
-class SdlInputDevice : public IDirectInputDevice8 {
+class SdlInputDevice : public PolledInputDevice {
 public:
-    enum class Kind { Keyboard, Mouse };
-
     SdlInputDevice(Kind kind, std::shared_ptr<SdlInputSource> source);
 
-    // The keyboard takes c_dfDIKeyboard, the mouse c_dfDIMouse2; anything else (or a change
-    // while acquired) is E_INVALIDARG.
-    HRESULT SetDataFormat(const DIDATAFORMAT* format) override;
-    // Exactly one of DISCL_EXCLUSIVE / DISCL_NONEXCLUSIVE and one of DISCL_FOREGROUND /
-    // DISCL_BACKGROUND; E_INVALIDARG otherwise.
-    HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
-    // E_INVALIDARG before the data format is set; S_FALSE when already acquired; refused
-    // while the cooperative window lacks the focus.
-    HRESULT Acquire() override;
-    HRESULT Unacquire() override;
-    HRESULT GetDeviceState(DWORD size, void* data) override;
-
-    Kind kind() const { return kind_; }
-    bool acquired() const { return acquired_; }
     // The windowed pointer is captured by a click.
     bool captured() const { return captured_; }
 
@@ -45,21 +29,21 @@ public:
 private:
     ~SdlInputDevice() override;
 
-    DWORD dataSize() const;
+    // Acquire is refused while the cooperative window lacks the focus.
+    bool acquireRefused(HRESULT* answer) override;
+    bool inputLost() override { return !source_->hasFocus(cooperativeWindow()); }
+    void readState(void* data) override;
+    void onAcquired() override;
+    void onReleased() override { freePointer(); }
     void readKeys(BYTE* keys);
     void readMouse(DIMOUSESTATE2* mouse);
     // Relative mode as the pointer rules above ask for it now.
     void updatePointer(bool buttonDown);
     void freePointer();
 
-    Kind kind_;
     std::shared_ptr<SdlInputSource> source_;
-    bool formatSet_ = false;
-    bool acquired_ = false;
     bool captured_ = false;
     bool relativeSet_ = false;  // this device turned relative mode on
-    DWORD cooperativeFlags_ = 0;
-    HWND window_ = nullptr;
 };
 
 }  // namespace zarnith
