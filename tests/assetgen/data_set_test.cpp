@@ -344,6 +344,32 @@ TEST_F(DataSetTest, ExplosionBloomsThenFadesToBlack) {
     EXPECT_LT(levels.back(), 3.0) << "the last frame should be nearly black (it is drawn additively)";
 }
 
+// The wave number sits 16 pixels above the spare-ship counter in the wave introduction, and
+// "WAVE CLEARED" as far above the no-damage line: their lower rows lie under those pictures,
+// so their ink must end above them while still filling most of the banner.
+TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
+    std::vector<std::string> files = {"wavecleared.png"};
+    for (int wave = 1; wave <= 8; ++wave) files.push_back("wave" + std::to_string(wave) + ".png");
+    for (const std::string& file : files) {
+        testing::DecodedImage image = testing::decodeImageFile(path(file).string());
+        ASSERT_TRUE(image.ok()) << file;
+        ASSERT_EQ(image.height, 32) << file;
+        int firstInk = image.height, lastInk = -1, lowerAlpha = 0;
+        for (int y = 0; y < image.height; ++y) {
+            for (int x = 0; x < image.width; ++x) {
+                const int alpha = image.rgba[(static_cast<size_t>(y) * image.width + x) * 4 + 3];
+                if (y >= 27) lowerAlpha = std::max(lowerAlpha, alpha);
+                if (alpha > 128) {
+                    firstInk = std::min(firstInk, y);
+                    lastInk = std::max(lastInk, y);
+                }
+            }
+        }
+        EXPECT_LT(lowerAlpha, 16) << file << ": ink in the rows under the picture below";
+        EXPECT_GE(lastInk - firstInk, 12) << file << ": the line is too small to read";
+    }
+}
+
 // The shade quads carry their darkening in alpha, black2.png the stronger.
 TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
     auto meanAlpha = [](const testing::DecodedImage& image) {

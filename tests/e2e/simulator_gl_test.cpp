@@ -4,6 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace zarnith {
 namespace {
 
@@ -39,6 +56,73 @@ TEST_F(SimulatorOnGl, RunsFramesAndWritesShotsOfTheBackBuffer) {
     }
     // No frame ran in between: the same picture.
     EXPECT_EQ(test::readFile(folder.path() / "first.png"), test::readFile(folder.path() / "second.png"));
+}
+
+// How much of a shot is lit: the share of pixels with a channel above a dark grey, and the
+// number of different colours.
+struct ShotLook {
+    bool decoded = false;
+    int width = 0, height = 0;
+    double litShare = 0.0;
+    size_t colours = 0;
+};
+
+ShotLook lookAt(const std::filesystem::path& path) {
+    const std::string png = test::readFile(path);
+    ShotLook look;
+    int channels = 0;
+    stbi_uc* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
+                                         &look.width, &look.height, &channels, 3);
+    if (rgb == nullptr) return look;
+    look.decoded = true;
+    const size_t count = size_t(look.width) * size_t(look.height);
+    size_t lit = 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < count; ++i) {
+        const stbi_uc* p = rgb + i * 3;
+        if (p[0] > 48 || p[1] > 48 || p[2] > 48) ++lit;
+        colours.insert((uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2]);
+    }
+    stbi_image_free(rgb);
+    look.litShare = count > 0 ? double(lit) / double(count) : 0.0;
+    look.colours = colours.size();
+    return look;
+}
+
+// The real game on the generated data set: its meshes, textures and font must reach the
+// OpenGL device, so the menu and the cockpit show up in the shots.
+TEST_F(SimulatorOnGl, TheGameOnItsDataSetDrawsTheMenuAndThePlay) {
+    const std::filesystem::path data = std::string(ZARNITH_BINARY_DIR) + "/data";
+    if (!std::filesystem::exists(data / "skybox.x")) GTEST_SKIP() << "no data set generated in " << data;
+    test::SimFolder folder;
+    test::writeFile(folder.path() / "windowed.reg",
+                    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+                    "\"Windowed\"=dword:00000001\n");
+    const test::SimResult r = folder.run("data " + data.string() +
+                                         "\nsettings windowed.reg\nsize 400 320\ndevice gl\n"
+                                         "frames 30\nhold RETURN\nframes 1\nrelease\nuntil MainMenu 200\n"
+                                         "frames 10\nshot menu.png\n"
+                                         "hold RETURN\nframes 1\nrelease\nuntil DifficultyMenu 200\nframes 10\n"
+                                         "hold RETURN\nframes 1\nrelease\nuntil Briefing 200\nframes 10\n"
+                                         "hold RETURN\nframes 1\nrelease\nuntil Playing 1000\nframes 10\n"
+                                         "shot play.png\ndump\nquit\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 1u);
+    EXPECT_EQ(r.dumps[0]["gameState"].text, "Playing");
+
+    // Measured on a good run: the menu about 7% lit, the cockpit about 12%, thousands of colours.
+    const struct {
+        const char* file;
+        double minimumLitShare;
+    } shots[] = {{"menu.png", 0.02}, {"play.png", 0.04}};
+    for (const auto& shot : shots) {
+        const ShotLook look = lookAt(folder.path() / shot.file);
+        ASSERT_TRUE(look.decoded) << shot.file;
+        EXPECT_EQ(look.width, 400) << shot.file;
+        EXPECT_EQ(look.height, 320) << shot.file;
+        EXPECT_GT(look.litShare, shot.minimumLitShare) << shot.file;
+        EXPECT_GT(look.colours, 256u) << shot.file;
+    }
 }
 
 TEST_F(SimulatorOnGl, AShotThatCannotBeWrittenIsAScriptError) {

@@ -15,6 +15,8 @@ namespace zarnith::assetgen {
 namespace {
 
 constexpr float Pi = 3.14159265f;
+// Rows from the top of a 32-row banner that hold its line when another picture lies below.
+constexpr int RaisedBannerRows = 26;
 
 void png(AssetStore& out, const std::string& name, const Image& image) { out.add(name, image.encodePng(true)); }
 
@@ -57,18 +59,20 @@ TextStyle label() {
     return s;
 }
 
-// A single centred line, as large as fits the picture.
+// A single centred line, as large as fits the picture. With inkRows the line and its glow
+// keep to that many rows from the top, leaving the rest clear for a picture drawn below.
 Image banner(TextPainter& text, int width, int height, const std::string& line, const TextStyle& style,
-             FontFace face = FontFace::SansBold) {
+             FontFace face = FontFace::SansBold, int inkRows = 0) {
     Image image(width, height);
+    const int rows = inkRows > 0 && inkRows < height ? inkRows : height;
     const int margin = style.glowRadius * 2 + 4;
-    int size = text.fitSize(face, line, static_cast<int>(height * 1.15f), static_cast<float>(width - 2 * margin), style.tracking);
-    // Keep the capitals inside the height with room for the glow.
-    while (size > 6 && text.capHeight(face, size) > height - 2 * (style.glowRadius + 2)) {
+    int size = text.fitSize(face, line, static_cast<int>(rows * 1.15f), static_cast<float>(width - 2 * margin), style.tracking);
+    // Keep the capitals inside the rows with room for the glow.
+    while (size > 6 && text.capHeight(face, size) > rows - 2 * (style.glowRadius + 2)) {
         --size;
     }
     int cap = text.capHeight(face, size);
-    float baseline = (height + cap) * 0.5f;
+    float baseline = (rows + cap) * 0.5f;
     text.draw(image, face, line, size, width * 0.5f, baseline, Align::Centre, style);
     return image;
 }
@@ -315,14 +319,17 @@ void MessageImages::generate(AssetStore& out, TextPainter& text) {
     png(out, "halloffame.png", banner(text, 256, 32, "HALL OF FAME", warm()));
     png(out, "options.png", banner(text, 256, 32, "OPTIONS", warm()));
     png(out, "credits.png", credits(text));
+    // The wave number and "WAVE CLEARED" are shown 16 pixels above the centre of the spare
+    // ships and the no-damage line; their lower rows lie under those and stay clear.
     for (int wave = 1; wave <= 8; ++wave) {
-        png(out, "wave" + std::to_string(wave) + ".png", banner(text, 256, 32, "WAVE " + std::to_string(wave), headline()));
+        png(out, "wave" + std::to_string(wave) + ".png",
+            banner(text, 256, 32, "WAVE " + std::to_string(wave), headline(), FontFace::SansBold, RaisedBannerRows));
     }
     for (int spare = 0; spare <= 3; ++spare) {
         png(out, "lives" + std::to_string(spare) + ".png", lives(text, spare));
     }
     png(out, "gameover.png", banner(text, 256, 32, "GAME OVER", alarm()));
-    png(out, "wavecleared.png", banner(text, 256, 32, "WAVE CLEARED", warm()));
+    png(out, "wavecleared.png", banner(text, 256, 32, "WAVE CLEARED", warm(), FontFace::SansBold, RaisedBannerRows));
     png(out, "glimbox.png", invulnerableBadge(text));
     png(out, "spacejunk.png", banner(text, 256, 32, "SHIP DESTROYED", alarm()));
     png(out, "briefing.png", briefing(text));

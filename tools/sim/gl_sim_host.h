@@ -35,6 +35,9 @@ public:
     HRESULT createMusicObject(const GUID& classId, void** object) override;
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
+    // The desktop's file readers: the game's meshes, textures and cube map come from the
+    // working directory, as on the recording device.
+    AssetReader* assetReader() override { return desktop_.assetReader(); }
 
     HeadlessWindowSystem& control() { return control_; }
     InputState& inputState() { return *input_; }
