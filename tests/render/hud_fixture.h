@@ -11,39 +11,6 @@ namespace zarnith::testing {
 
 class HudFixture : public RecordingFixture {
 protected:
-    // A mesh of `faces` faces over four vertices, face i in subset i.
-    ID3DXMesh* makeSubsetMesh(DWORD faces) {
-        ID3DXMesh* mesh = nullptr;
-        EXPECT_EQ(D3DXCreateMeshFVF(faces, 4, D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, device, &mesh),
-                  S_OK);
-        if (mesh == nullptr) return nullptr;
-        BYTE* indexBytes = nullptr;
-        EXPECT_EQ(mesh->LockIndexBuffer(0, &indexBytes), S_OK);
-        auto* indices = reinterpret_cast<uint16_t*>(indexBytes);
-        for (DWORD f = 0; f < faces; ++f) {
-            indices[3 * f] = 0;
-            indices[3 * f + 1] = static_cast<uint16_t>(1 + f % 2);
-            indices[3 * f + 2] = static_cast<uint16_t>(2 + f % 2);
-        }
-        mesh->UnlockIndexBuffer();
-        DWORD* attributes = nullptr;
-        EXPECT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
-        for (DWORD f = 0; f < faces; ++f) attributes[f] = f;
-        mesh->UnlockAttributeBuffer();
-        return mesh;
-    }
-
-    // What a load leaves: `subsets` subsets, `materialCount` materials, a texture for each.
-    void fill(MeshObject& object, DWORD subsets, DWORD materialCount) {
-        object.device = device;
-        object.mesh = makeSubsetMesh(subsets);
-        object.materialBuffer = makeMaterials(materialCount);
-        object.materials = static_cast<D3DXMATERIAL*>(object.materialBuffer->GetBufferPointer());
-        object.materialCount = materialCount;
-        object.textures.reset(new IDirect3DTexture8*[materialCount]);
-        for (DWORD i = 0; i < materialCount; ++i) object.textures[i] = makeTexture();
-    }
-
     // The subset of each DrawIndexedPrimitive, read from its start index (3 per face).
     std::vector<uint32_t> drawnSubsets() const {
         std::vector<uint32_t> subsets;

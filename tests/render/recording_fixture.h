@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/headless/recording_device.h"
+#include "render/mesh_object.h"
 #include "platform/d3dx.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,38 @@ protected:
         IDirect3DTexture8* texture = nullptr;
         EXPECT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
         return texture;
+    }
+
+    // A mesh of `faces` faces over four vertices, face i in subset i.
+    ID3DXMesh* makeSubsetMesh(DWORD faces, DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1) {
+        ID3DXMesh* mesh = nullptr;
+        EXPECT_EQ(D3DXCreateMeshFVF(faces, 4, D3DXMESH_MANAGED, fvf, device, &mesh), S_OK);
+        if (mesh == nullptr) return nullptr;
+        BYTE* indexBytes = nullptr;
+        EXPECT_EQ(mesh->LockIndexBuffer(0, &indexBytes), S_OK);
+        auto* indices = reinterpret_cast<uint16_t*>(indexBytes);
+        for (DWORD f = 0; f < faces; ++f) {
+            indices[3 * f] = 0;
+            indices[3 * f + 1] = static_cast<uint16_t>(1 + f % 2);
+            indices[3 * f + 2] = static_cast<uint16_t>(2 + f % 2);
+        }
+        mesh->UnlockIndexBuffer();
+        DWORD* attributes = nullptr;
+        EXPECT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
+        for (DWORD f = 0; f < faces; ++f) attributes[f] = f;
+        mesh->UnlockAttributeBuffer();
+        return mesh;
+    }
+
+    // What a load leaves: `subsets` subsets, `materialCount` materials, a texture for each.
+    void fill(MeshObject& object, DWORD subsets, DWORD materialCount) {
+        object.device = device;
+        object.mesh = makeSubsetMesh(subsets);
+        object.materialBuffer = makeMaterials(materialCount);
+        object.materials = static_cast<D3DXMATERIAL*>(object.materialBuffer->GetBufferPointer());
+        object.materialCount = materialCount;
+        object.textures.reset(new IDirect3DTexture8*[materialCount]);
+        for (DWORD i = 0; i < materialCount; ++i) object.textures[i] = makeTexture();
     }
 
     RecordingDevice* device = nullptr;

@@ -27,37 +27,8 @@ private:
 
 class DrawnObjectFixture : public RecordingFixture {
 protected:
-    // A mesh of `faces` faces over four vertices, face i in subset i.
-    ID3DXMesh* makeSubsetMesh(DWORD faces, DWORD fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1) {
-        ID3DXMesh* mesh = nullptr;
-        EXPECT_EQ(D3DXCreateMeshFVF(faces, 4, D3DXMESH_MANAGED, fvf, device, &mesh), S_OK);
-        if (mesh == nullptr) return nullptr;
-        BYTE* indexBytes = nullptr;
-        EXPECT_EQ(mesh->LockIndexBuffer(0, &indexBytes), S_OK);
-        auto* indices = reinterpret_cast<uint16_t*>(indexBytes);
-        for (DWORD f = 0; f < faces; ++f) {
-            indices[3 * f] = 0;
-            indices[3 * f + 1] = static_cast<uint16_t>(1 + f % 2);
-            indices[3 * f + 2] = static_cast<uint16_t>(2 + f % 2);
-        }
-        mesh->UnlockIndexBuffer();
-        DWORD* attributes = nullptr;
-        EXPECT_EQ(mesh->LockAttributeBuffer(0, &attributes), S_OK);
-        for (DWORD f = 0; f < faces; ++f) attributes[f] = f;
-        mesh->UnlockAttributeBuffer();
-        return mesh;
-    }
-
     // What a load would leave: a mesh with one subset per material and a texture for each.
-    void fill(MeshObject& object, DWORD materialCount) {
-        object.device = device;
-        object.mesh = makeSubsetMesh(materialCount);
-        object.materialBuffer = makeMaterials(materialCount);
-        object.materials = static_cast<D3DXMATERIAL*>(object.materialBuffer->GetBufferPointer());
-        object.materialCount = materialCount;
-        object.textures.reset(new IDirect3DTexture8*[materialCount]);
-        for (DWORD i = 0; i < materialCount; ++i) object.textures[i] = makeTexture();
-    }
+    void fill(MeshObject& object, DWORD materialCount) { RecordingFixture::fill(object, materialCount, materialCount); }
 
     // The value the last SetTextureStageState of (stage, type) set before call `before`;
     // `fallback` when there is none.
