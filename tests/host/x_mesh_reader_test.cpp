@@ -6,8 +6,13 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "host/files/x_file_scanner.h"
 
 namespace zarnith {
 namespace {
@@ -339,6 +344,125 @@ TEST(XMeshReaderTest, RefusesDamagedAndHostileFiles) {
         EXPECT_EQ(mesh.vertexCount, 0u);
         EXPECT_TRUE(mesh.indices.empty());
         EXPECT_TRUE(mesh.materials.empty());
+    }
+}
+
+// The binary form lets the counts and arrays of a mesh be split into lists at any point and a
+// count be a single integer; written so, with normals, texture coordinates and vertex colours,
+// the file reads as its one-list form does.
+TEST(XMeshReaderTest, BinaryListsMaySplitAtAnyValue) {
+    BinaryWriter w;
+    w.name("Mesh").open();
+    w.token(3).word(3).floats({0, 0, 0, 1, 0}).floats({0, 0, 1, 0});
+    w.ints({1, 3}).ints({0, 1}).token(3).word(2);
+    w.name("MeshNormals").open().ints({1}).floats({0, 0, -1}).ints({1, 3, 0, 0, 0}).close();
+    w.name("MeshTextureCoords").open().ints({3}).floats({0, 0, 1, 0}).floats({0, 1}).close();
+    w.name("MeshVertexColors").open().ints({3, 0}).floats({1, 1, 1, 1}).ints({1}).floats({1, 1, 1, 1});
+    w.token(3).word(2).floats({1, 1, 1, 1}).close();
+    w.close();
+    DecodedMesh mesh;
+    ASSERT_EQ(readBytes(w.bytes, mesh), S_OK);
+    ASSERT_EQ(mesh.fvf, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1);
+    ASSERT_EQ(mesh.faceCount(), 1u);
+    EXPECT_EQ(facePositions(mesh, 0), (std::vector<std::vector<float>>{{0, 0, 0, 1, 0, 0, 0, 1, 0}}));
+}
+
+// Files the fuzzer found, kept in its corpus: a binary mesh whose float list swallows a name
+// so that a string stands where the face count belongs (the library took the bytes after it
+// for a count of about 2^31), compressed text whose quoted strings hide braces from the scan
+// but not from the library (a material list it saw empty), and text with "-10" for a face count
+// (once as a mesh the scan took for another object's name).
+TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
+    for (const char* name : {"oom_binary_mesh_count.x", "crash_text_quoted_braces.x", "oom_text_negative_count.x",
+                             "oom_text_mesh_after_odd_name.x"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/x_mesh/") + name, std::ios::binary);
+        const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(file.empty());
+        DecodedMesh mesh;
+        mesh.vertexCount = 99;
+        EXPECT_EQ(readBytes(file, mesh), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(mesh.vertexCount, 0u);
+        EXPECT_TRUE(mesh.materials.empty());
+    }
+}
+
+// Where the layout wants a count the mesh library reads one from whatever lies there (in text,
+// the integer part of any number, sign included), so anything but the prescribed integers and
+// lists there is refused by the scan; the library alone may give up only after allocating for
+// such a count.
+TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
+    const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    // A mesh of four vertices whose body after the vertices is given.
+    auto mesh = [&](const std::function<void(BinaryWriter&)>& body) {
+        BinaryWriter w;
+        w.name("Mesh").name("pair").open().ints({4}).floats(square);
+        body(w);
+        w.close();
+        return w.bytes;
+    };
+    const std::string text = "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n ";
+    auto faces = [](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3}); };
+
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+    } cases[] = {
+        {"text, negative face count", bytesOf(text + "-1; 3;0,1,2;; }")},
+        {"text, fraction for the face count", bytesOf(text + "1.5; 3;0,1,2;; }")},
+        {"text, signed corner count", bytesOf(text + "1; +3;0,1,2;; }")},
+        {"text, name inside the data", bytesOf(text + "1; 3;0,1,x;; }")},
+        {"text, float that reads as two", bytesOf(text + "1; 3;0,1,2;; MeshNormals { 1; 0.0;0.0.1;; 1; 3;0,0,0;; } }")},
+        {"text, numbers after the data", bytesOf(text + "1; 3;0,1,2;; 7; }")},
+        {"string for the face count", mesh([](BinaryWriter& w) { w.string("x"); })},
+        {"floats for the face count", mesh([](BinaryWriter& w) { w.floats({2, 3, 0, 1, 2}); })},
+        {"brace before the faces", mesh([](BinaryWriter& w) { w.name("MeshNormals").open().close(); })},
+        {"too few face indices", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2}); })},
+        {"separator inside the data", mesh([&](BinaryWriter& w) { w.token(20);
+             faces(w);
+         })},
+        {"empty list inside the data", mesh([&](BinaryWriter& w) { w.ints({});
+             faces(w);
+         })},
+        {"list running past the data", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3, 7}); })},
+        {"numbers after the data", mesh([&](BinaryWriter& w) { faces(w); w.ints({1}); })},
+        {"mesh without a brace", [] {
+             BinaryWriter w;
+             w.name("Mesh").name("a").name("b").open().close();
+             return w.bytes;
+         }()},
+        {"too many vertices", [&] {
+             BinaryWriter w;
+             w.name("Mesh").open().ints({5}).floats(square).ints({1, 3, 0, 1, 2}).close();
+             return w.bytes;
+         }()},
+        {"short normals", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshNormals").open().ints({2}).floats({0, 0, 1}).ints({1, 3, 0, 0, 0}).close();
+         })},
+        {"texture coordinates count from a string", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshTextureCoords").open().string("4").floats({0, 0, 1, 0, 1, 1, 0, 1}).close();
+         })},
+        {"material list short of indices", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshMaterialList").open().ints({1, 2, 0});
+             w.name("Material").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close().close();
+         })},
+        {"vertex colour without its colour", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshVertexColors").open().ints({1, 0}).ints({2}).floats({1, 1, 1, 1}).close();
+         })},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<BYTE> plain;
+        EXPECT_FALSE(XFileScanner::prepare(test.file.data(), test.file.size(), plain));
+        DecodedMesh decoded;
+        decoded.vertexCount = 99;
+        EXPECT_EQ(readBytes(test.file, decoded), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(decoded.vertexCount, 0u);
+        EXPECT_TRUE(decoded.materials.empty());
     }
 }
 

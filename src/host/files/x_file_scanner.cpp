@@ -34,6 +34,7 @@ enum BinaryToken : uint16_t {
     TokenFloatList = 7,
     TokenOpenBrace = 10,
     TokenCloseBrace = 11,
+    TokenTemplate = 31,
 };
 
 bool plainToken(uint16_t token) {
@@ -82,6 +83,217 @@ struct MaterialListWatch {
         depth = -1;
         return hasMaterial;
     }
+};
+
+// The mesh library reads a count wherever an object's layout puts one, whatever lies there:
+// in the binary form it takes the bytes after any token for it, in text the integer part of
+// any number, sign included. So the objects made of counts and arrays must hold exactly what
+// their layout asks for: each count an integer (which the scan bounds; in text plain digits),
+// each array just as many values as the counts give, nothing else before the data ends and no
+// further numbers after it. Binary lists are never empty, since an empty list's header would
+// be read as the next value.
+class LayoutWatch {
+public:
+    // A name that opens a checked object. Wherever it stands outside a template (even as
+    // another object's name) it is taken for one, since the scan need not split the file
+    // into objects just as the library does.
+    void name(const BYTE* text, size_t length) {
+        if (header != None) {
+            named = true;
+            return;
+        }
+        if (templateDepth >= 0 || templateNext) return;
+        header = kindOf(text, length);
+        named = false;
+    }
+    // Whether text holds the name of a checked object as a word of its own.
+    static bool holdsCheckedName(const BYTE* text, size_t length) {
+        size_t i = 0;
+        while (i < length) {
+            if (!isNameChar(text[i])) {
+                ++i;
+                continue;
+            }
+            const size_t start = i;
+            while (i < length && isNameChar(text[i])) ++i;
+            if (kindOf(text + start, i - start) != None) return true;
+        }
+        return false;
+    }
+    // False when a checked object's name is followed by something other than its own name
+    // (once) and its brace.
+    bool headerAllows(uint16_t token) const {
+        return header == None || token == TokenOpenBrace || (token == TokenName && !named);
+    }
+    void templateKeyword() { templateNext = true; }
+    void opened(int newDepth) {
+        if (newDepth <= 0 || newDepth > XFileScanner::MaxDepth) return;
+        settled[newDepth] = false;
+        if (templateNext) {
+            templateNext = false;
+            if (templateDepth < 0) templateDepth = newDepth;
+        }
+        if (header != None) {
+            kind = header;
+            header = None;
+            dataDepth = newDepth;
+            phase = 0;
+            advance();
+        }
+    }
+    void closing(int oldDepth) {
+        if (oldDepth == templateDepth) templateDepth = -1;
+        if (oldDepth > 0 && oldDepth <= XFileScanner::MaxDepth) settled[oldDepth] = false;
+    }
+    // Whether the data of a checked object is still being read; then only numbers may come.
+    bool inData() const { return kind != None; }
+    // Whether numbers may stand directly inside the object at depth.
+    bool numbersAllowed(int depth) const {
+        return depth <= 0 || depth > XFileScanner::MaxDepth || !settled[depth];
+    }
+    // Integers from a list or a single integer token; values are the 32-bit words.
+    bool integers(const BYTE* values, size_t count) {
+        for (size_t k = 0; k < count; ++k) {
+            if (kind == None) return false;  // more values than the layout holds
+            if (need == Count) {
+                this->count = word32(values + k * 4);
+                advance();
+            } else if (need == Integers) {
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(left, count - k));
+                left -= take;
+                k += take - 1;
+                if (left == 0) advance();
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+    // A number of the text form; counts and indices must be plain digits.
+    bool textNumber(bool digitsOnly, uint32_t value) {
+        if (kind != None && need == Floats) return floats(1);
+        if (!digitsOnly) return false;
+        const BYTE word[4] = {static_cast<BYTE>(value), static_cast<BYTE>(value >> 8), static_cast<BYTE>(value >> 16),
+                              static_cast<BYTE>(value >> 24)};
+        return integers(word, 1);
+    }
+    bool floats(size_t count) {
+        while (count > 0) {
+            if (kind == None || need != Floats) return false;
+            const size_t take = static_cast<size_t>(std::min<uint64_t>(left, count));
+            left -= take;
+            count -= take;
+            if (left == 0) advance();
+        }
+        return true;
+    }
+
+private:
+    enum Kind : uint8_t { None, Mesh, Normals, Coords, MaterialList, Colors, Wraps, AnimationKey };
+    enum Need : uint8_t { Count, Integers, Floats };
+
+    static Kind kindOf(const BYTE* text, size_t length) {
+        static const struct {
+            const char* name;
+            Kind kind;
+        } kinds[] = {{"Mesh", Mesh},
+                     {"MeshNormals", Normals},
+                     {"MeshTextureCoords", Coords},
+                     {"MeshMaterialList", MaterialList},
+                     {"MeshVertexColors", Colors},
+                     {"MeshFaceWraps", Wraps},
+                     {"AnimationKey", AnimationKey}};
+        // Any case: what the library matches it is not the scan's to guess.
+        for (const auto& k : kinds) {
+            if (std::strlen(k.name) != length) continue;
+            size_t i = 0;
+            while (i < length && (text[i] | 0x20) == (static_cast<BYTE>(k.name[i]) | 0x20)) ++i;
+            if (i == length) return k.kind;
+        }
+        return None;
+    }
+
+    // Runs the layout on from phase until it needs a value; kind becomes None at its end.
+    void advance() {
+        for (;;) {
+            const int at = phase++;
+            switch (kind) {
+                case Mesh:
+                case Normals:  // count, vectors, count, faces of (count, indices)
+                    if (at == 0 || at == 2 || at == 4) {
+                        if (at == 4 && repeat == 0) return finish();
+                        need = Count;
+                        return;
+                    }
+                    if (at == 1 && arm(Floats, count * 3)) return;
+                    if (at == 3) repeat = count;
+                    if (at == 5 && arm(Integers, count)) return;
+                    if (at == 6) --repeat, phase = 4;
+                    break;
+                case Coords:  // count, pairs of floats
+                    if (at == 0) return void(need = Count);
+                    if (at == 1 && arm(Floats, count * 2)) return;
+                    if (at == 2) return finish();
+                    break;
+                case MaterialList:  // material count, face count, face materials
+                    if (at <= 1) return void(need = Count);
+                    if (at == 2 && arm(Integers, count)) return;
+                    if (at == 3) return finish();
+                    break;
+                case Colors:  // count, entries of (index, four floats)
+                    if (at == 0) return void(need = Count);
+                    if (at == 1) repeat = count;
+                    if (at == 2) {
+                        if (repeat == 0) return finish();
+                        arm(Integers, 1);
+                        return;
+                    }
+                    if (at == 3) return void(arm(Floats, 4));
+                    if (at == 4) --repeat, phase = 2;
+                    break;
+                case Wraps:  // count, pairs of booleans
+                    if (at == 0) return void(need = Count);
+                    if (at == 1 && arm(Integers, count * 2)) return;
+                    if (at == 2) return finish();
+                    break;
+                case AnimationKey:  // key type, count, keys of (time, count, floats)
+                    if (at <= 1 || at == 3 || at == 4) {
+                        if (at == 3 && repeat == 0) return finish();
+                        need = Count;
+                        return;
+                    }
+                    if (at == 2) repeat = count;
+                    if (at == 5 && arm(Floats, count)) return;
+                    if (at == 6) --repeat, phase = 3;
+                    break;
+                case None:
+                    return;
+            }
+        }
+    }
+    // Expects an array of length values; false (nothing to wait for) when it is empty.
+    bool arm(Need kindOfValues, uint64_t length) {
+        need = kindOfValues;
+        left = length;
+        return length > 0;
+    }
+    void finish() {
+        kind = None;
+        if (dataDepth > 0 && dataDepth <= XFileScanner::MaxDepth) settled[dataDepth] = true;
+    }
+
+    Kind header = None;  // a checked object's name waits for its brace
+    bool named = false;  // its own name came too
+    bool templateNext = false;
+    int templateDepth = -1;  // depth inside an open template; nothing in it is data
+    Kind kind = None;        // the object whose data is being read
+    int dataDepth = 0;
+    int phase = 0;
+    Need need = Count;
+    uint64_t left = 0;
+    uint64_t count = 0;
+    uint64_t repeat = 0;
+    bool settled[XFileScanner::MaxDepth + 1] = {};  // a checked object with all its data
 };
 
 }  // namespace
@@ -175,32 +387,84 @@ bool XFileScanner::unpack(const BYTE* data, size_t size, std::vector<BYTE>& plai
     return ok && plain.size() == total;
 }
 
+// A float as the mesh library reads one whole: sign, digits with at most one point, exponent.
+static bool wellFormedFloat(const BYTE* text, size_t length) {
+    size_t i = 0;
+    if (i < length && (text[i] == '-' || text[i] == '+')) ++i;
+    size_t digits = 0;
+    while (i < length && isDigit(text[i])) ++i, ++digits;
+    if (i < length && text[i] == '.') {
+        ++i;
+        while (i < length && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < length && (text[i] == '-' || text[i] == '+')) ++i;
+        size_t exponent = 0;
+        while (i < length && isDigit(text[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == length;
+}
+
 bool XFileScanner::scanText(const BYTE* data, size_t size) {
     int depth = 0;
     MaterialListWatch lists;
+    LayoutWatch layout;
     size_t i = HeaderSize;
+    // The text form's tokens checked as their binary counterparts are; inside the data of a
+    // checked object only numbers and separators may come.
+    auto allows = [&](uint16_t token) {
+        const bool number = token == TokenInteger;
+        return layout.headerAllows(token) && (!layout.inData() || number || token == 19 || token == 20) &&
+               (!number || layout.inData() || layout.numbersAllowed(depth));
+    };
     while (i < size) {
         const BYTE c = data[i];
-        if (c == '#' || (c == '/' && i + 1 < size && data[i + 1] == '/')) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++i;
+        } else if (c == '#' || (c == '/' && i + 1 < size && data[i + 1] == '/')) {
             while (i < size && data[i] != '\n') ++i;
         } else if (c == '"') {
-            ++i;
-            while (i < size && data[i] != '"') ++i;
+            // The mesh library splits text into tokens without regard to quotes where it
+            // does not expect a string, so a brace or an object's name inside one would
+            // count for it and not here; and a string left open would hide the rest.
+            if (!allows(TokenString)) return false;
+            const size_t start = ++i;
+            while (i < size && data[i] != '"') {
+                if (data[i] == '{' || data[i] == '}') return false;
+                ++i;
+            }
+            if (i == size || LayoutWatch::holdsCheckedName(data + start, i - start)) return false;
             ++i;
         } else if (c == '<') {
-            // A template's identifier.
-            while (i < size && data[i] != '>') ++i;
+            // A template's identifier: hexadecimal digits and dashes only, so that it hides
+            // nothing the library would read otherwise.
+            if (!allows(TokenGuid)) return false;
+            ++i;
+            while (i < size && data[i] != '>') {
+                const BYTE h = data[i];
+                if (!isDigit(h) && !(h >= 'a' && h <= 'f') && !(h >= 'A' && h <= 'F') && h != '-' && h != ' ') return false;
+                ++i;
+            }
+            if (i == size) return false;
             ++i;
         } else if (c == '{') {
+            if (!allows(TokenOpenBrace)) return false;
             if (++depth > MaxDepth) return false;
             lists.opened(depth);
+            layout.opened(depth);
             ++i;
         } else if (c == '}') {
+            if (!allows(TokenCloseBrace)) return false;
             if (!lists.closing(depth)) return false;
+            layout.closing(depth);
             --depth;
             ++i;
         } else if (isDigit(c) || c == '.' || ((c == '-' || c == '+') && i + 1 < size && isDigit(data[i + 1]))) {
-            // A number: an integer unless it has a point or an exponent.
+            // A number: an integer unless it has a sign, a point or an exponent.
+            if (!allows(TokenInteger)) return false;
             const size_t start = i;
             bool whole = true;
             uint64_t value = 0;
@@ -212,38 +476,56 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
                 ++i;
             }
             if (whole && data[start] != '-' && value > size) return false;
+            if (layout.inData()) {
+                if (!wellFormedFloat(data + start, i - start)) return false;
+                if (!layout.textNumber(whole && isDigit(c), static_cast<uint32_t>(value))) return false;
+            }
             lists.separator(depth);
         } else if (isNameChar(c)) {
             // A name may hold digits ("Frame01"); they are not numbers.
+            if (!allows(TokenName)) return false;
             const size_t start = i;
             while (i < size && isNameChar(data[i])) ++i;
             lists.name(data + start, i - start, depth);
+            layout.name(data + start, i - start);
+            if (MaterialListWatch::equals(data + start, i - start, "template")) layout.templateKeyword();
         } else {
-            if (c == ';' || c == ',') lists.separator(depth);
+            const uint16_t token = c == ';' ? 20 : c == ',' ? 19 : 0;
+            if (!allows(token)) return false;
+            if (token != 0) lists.separator(depth);
             ++i;
         }
     }
-    return true;
+    return !layout.inData();
 }
 
 bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
     const size_t floatSize = doubles ? 8 : 4;
     int depth = 0;
     MaterialListWatch lists;
+    LayoutWatch layout;
     size_t i = HeaderSize;
     while (i < size) {
         if (size - i < 2) return false;
         const uint16_t token = word16(data + i);
         i += 2;
         const size_t left = size - i;
+        const bool number = token == TokenInteger || token == TokenIntegerList || token == TokenFloatList;
+        if (!layout.headerAllows(token) || (layout.inData() && !number) ||
+            (number && !layout.inData() && !layout.numbersAllowed(depth)))
+            return false;
         switch (token) {
             case TokenName:
             case TokenString: {
                 if (left < 4) return false;
                 const size_t count = word32(data + i);
                 if (count > left - 4) return false;
-                if (token == TokenName) lists.name(data + i + 4, count, depth);
-                else lists.separator(depth);
+                if (token == TokenName) {
+                    lists.name(data + i + 4, count, depth);
+                    layout.name(data + i + 4, count);
+                } else {
+                    lists.separator(depth);
+                }
                 i += 4 + count;
                 // A string ends in a comma or semicolon written as a 32-bit value; a
                 // 16-bit token there is read as the next token.
@@ -255,6 +537,7 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
             }
             case TokenInteger:
                 if (left < 4 || word32(data + i) > size) return false;
+                if (layout.inData() && !layout.integers(data + i, 1)) return false;
                 lists.separator(depth);
                 i += 4;
                 break;
@@ -271,6 +554,11 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
                 if (token == TokenIntegerList)
                     for (size_t k = 0; k < count; ++k)
                         if (word32(data + i + 4 + k * 4) > size) return false;
+                if (layout.inData()) {
+                    if (count == 0) return false;
+                    if (!(token == TokenIntegerList ? layout.integers(data + i + 4, count) : layout.floats(count)))
+                        return false;
+                }
                 lists.separator(depth);
                 i += 4 + count * each;
                 break;
@@ -278,18 +566,21 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
             case TokenOpenBrace:
                 if (++depth > MaxDepth) return false;
                 lists.opened(depth);
+                layout.opened(depth);
                 break;
             case TokenCloseBrace:
                 if (!lists.closing(depth)) return false;
+                layout.closing(depth);
                 --depth;
                 break;
             default:
                 if (!plainToken(token)) return false;
                 if (token == 19 || token == 20) lists.separator(depth);
+                if (token == TokenTemplate) layout.templateKeyword();
                 break;
         }
     }
-    return true;
+    return !layout.inData();
 }
 
 }  // namespace zarnith

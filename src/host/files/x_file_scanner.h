@@ -1,8 +1,10 @@
 // Looks over a .x file before the mesh library parses it: checks the header, unpacks the
 // compressed forms (MSZIP blocks) into the plain text or binary form, and walks the plain
-// form's tokens so that no declared count or index exceeds what the file could hold and
-// frames nest only so deep. The parser then never sees a count that would make it allocate
-// more than the file justifies.
+// form's tokens so that no declared count or index exceeds what the file could hold, the
+// objects made of counts and arrays (meshes, their normals, texture coordinates, materials,
+// colours, wraps, animation keys) hold exactly the values their layout asks for, and frames
+// nest only so deep. The parser then never sees a count that would make it allocate more than
+// the file justifies.
 #pragma once
 
 #include <cstddef>
