@@ -291,6 +291,32 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
     EXPECT_GT(bar.hi.x, 0.1f);
 }
 
+// The score sits in the bottom 50 and right 250 pixels of a 640 × 480 screen; the photograph
+// (subset 1), seen from the cockpit camera with its 45-degree view, must stay out of that corner.
+TEST_F(DataSetTest, CockpitPhotographLeavesTheScoreCornerClear) {
+    Assimp::Importer importer;
+    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
+    ASSERT_NE(cockpit, nullptr);
+    float right = -1e9f, bottom = -1e9f;
+    int corners = 0;
+    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
+        const aiMesh* mesh = cockpit->mMeshes[m];
+        if (mesh->mMaterialIndex != 1) continue;
+        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+            const aiVector3D& p = mesh->mVertices[v];
+            float depth = p.z + 0.3f;
+            ASSERT_GT(depth, 1.0f);
+            float sx = p.x / (0.55228475f * depth), sy = (p.y - 0.4f) / (0.41421356f * depth);
+            right = std::max(right, (sx + 1.0f) * 0.5f * 640.0f);
+            bottom = std::max(bottom, (1.0f - sy) * 0.5f * 480.0f);
+            ++corners;
+        }
+    }
+    ASSERT_GE(corners, 4) << "the photograph is missing";
+    EXPECT_TRUE(right < 640.0f - 250.0f || bottom < 480.0f - 50.0f)
+        << "the photograph reaches the score corner: right " << right << " px, bottom " << bottom << " px";
+}
+
 struct ImageExpectation {
     const char* file;
     int width, height;
@@ -436,7 +462,19 @@ TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
     EXPECT_EQ(u32(92), 0x00FF0000u);     // red mask
     EXPECT_EQ(u32(108) & 0x1000u, 0x1000u);  // DDSCAPS_TEXTURE
     EXPECT_EQ(u32(112), 0xFE00u);        // cube map with all six faces
-    EXPECT_EQ(dds.size(), 128u + 6u * width * height * 4u);
+    ASSERT_EQ(dds.size(), 128u + 6u * width * height * 4u);
+    // The hull mirrors this map: each face must be lit (not the near-black sky), none washed out.
+    const size_t faceBytes = static_cast<size_t>(width) * height * 4u;
+    for (int face = 0; face < 6; ++face) {
+        double sum = 0.0;
+        for (size_t i = 0; i < faceBytes; i += 4) {
+            const uint8_t* px = dds.data() + 128 + face * faceBytes + i;
+            sum += px[0] + px[1] + px[2];
+        }
+        double mean = sum / (3.0 * (faceBytes / 4)) / 255.0;
+        EXPECT_GT(mean, 0.2) << "cube face " << face << " is too dark to reflect";
+        EXPECT_LT(mean, 0.75) << "cube face " << face << " is washed out";
+    }
 }
 
 struct Wave {

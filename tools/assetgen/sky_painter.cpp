@@ -120,6 +120,31 @@ Colour SkyPainter::background(const Vector3& d) const {
     return c;
 }
 
+// The sky as light on the hull: a blue-grey ambient base (about a third of full brightness,
+// lighter overhead), the galaxy's band as a bright nebula belt, the nebulae and planet of the
+// sky box lifted, and a wide warm glow around the sun.
+Colour SkyPainter::environment(const Vector3& d) const {
+    float up = 0.5f + 0.5f * d.y;
+    Colour c = mix(rgb(0.22f, 0.25f, 0.31f), rgb(0.36f, 0.39f, 0.45f), up);
+    Colour sky = background(d);
+    c.r += 1.8f * sky.r;
+    c.g += 1.8f * sky.g;
+    c.b += 1.8f * sky.b;
+    float across = dot(d, BandNormal);
+    float band = std::exp(-across * across * 5.0f);
+    float dust = Noise::fbm(d * 2.5f + Vector3{2, 0, 5}, 4, 89);
+    float belt = band * (0.6f + 0.4f * dust);
+    c.r += 0.30f * belt;
+    c.g += 0.27f * belt;
+    c.b += 0.40f * belt;
+    float sun = std::max(0.0f, dot(d, SunDirection));
+    float wide = std::pow(sun, 4.0f), halo = std::pow(sun, 40.0f), core = std::pow(sun, 300.0f);
+    c.r += 0.35f * wide + 0.5f * halo + 0.6f * core;
+    c.g += 0.22f * wide + 0.38f * halo + 0.55f * core;
+    c.b += 0.08f * wide + 0.2f * halo + 0.45f * core;
+    return c;
+}
+
 Image SkyPainter::paintFace(int face, int size) const {
     const CubeFace& f = CubeFaces[face];
     Image image(size, size, rgb(0, 0, 0));
@@ -132,7 +157,30 @@ Image SkyPainter::paintFace(int face, int size) const {
             image.at(x, y) = background(d);
         }
     }
-    // Stars, splatted where their direction falls on this face (neighbours get the overlap).
+    paintStars(image, face, 1.0f);
+    return image;
+}
+
+Image SkyPainter::paintEnvironmentFace(int face, int size) const {
+    const CubeFace& f = CubeFaces[face];
+    Image image(size, size, rgb(0, 0, 0));
+    const float inv = 1.0f / static_cast<float>(size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            float s = (x + 0.5f) * inv * 2.0f - 1.0f;
+            float t = (y + 0.5f) * inv * 2.0f - 1.0f;
+            Vector3 d = (f.axis + f.right * s + f.down * t).normalized();
+            image.at(x, y) = environment(d);
+        }
+    }
+    paintStars(image, face, 0.6f);
+    return image;
+}
+
+// Stars, splatted where their direction falls on this face (neighbours get the overlap).
+void SkyPainter::paintStars(Image& image, int face, float gain) const {
+    const CubeFace& f = CubeFaces[face];
+    const int size = image.width();
     const float pixelScale = static_cast<float>(size) / 512.0f;
     for (const Star& star : stars_) {
         float along = dot(star.direction, f.axis);
@@ -148,7 +196,7 @@ Image SkyPainter::paintFace(int face, int size) const {
         float px = (s + 1.0f) * 0.5f * size;
         float py = (t + 1.0f) * 0.5f * size;
         float radius = std::max(0.7f, (0.8f + 2.2f * star.brightness) * pixelScale);
-        float peak = std::min(1.0f, star.brightness * 1.6f);
+        float peak = gain * std::min(1.0f, star.brightness * 1.6f);
         for (int y = static_cast<int>(py - radius - 1); y <= static_cast<int>(py + radius + 1); ++y) {
             for (int x = static_cast<int>(px - radius - 1); x <= static_cast<int>(px + radius + 1); ++x) {
                 float dx = x + 0.5f - px;
@@ -161,13 +209,12 @@ Image SkyPainter::paintFace(int face, int size) const {
             // A few bright stars get diffraction spikes.
             float spike = 7.0f * pixelScale * star.brightness;
             for (int k = -static_cast<int>(spike); k <= static_cast<int>(spike); ++k) {
-                float fall = 0.35f * (1.0f - std::fabs(static_cast<float>(k)) / spike);
+                float fall = gain * 0.35f * (1.0f - std::fabs(static_cast<float>(k)) / spike);
                 image.add(static_cast<int>(px) + k, static_cast<int>(py), star.colour, fall);
                 image.add(static_cast<int>(px), static_cast<int>(py) + k, star.colour, fall);
             }
         }
     }
-    return image;
 }
 
 std::vector<uint8_t> SkyPainter::cubeMapDds(int size) const {
@@ -204,7 +251,7 @@ std::vector<uint8_t> SkyPainter::cubeMapDds(int size) const {
     put32(0);
     put32(0);
     for (int face = 0; face < 6; ++face) {
-        Image image = paintFace(face, size);
+        Image image = paintEnvironmentFace(face, size);
         std::vector<uint8_t> rgba = image.bytes(4);
         for (size_t i = 0; i < rgba.size(); i += 4) {
             out.push_back(rgba[i + 2]);  // B

@@ -1,5 +1,6 @@
 // The star field: one function of the view direction, painted onto the six faces of the sky
-// box and into the cube map of the mirror hull, so the reflection shows the same sky.
+// box. The cube map of the mirror hull shows the same sky seen as light: the same band, nebulae,
+// sun and planet over a soft ambient base, so the reflection reads as polished metal, not a hole.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +26,9 @@ public:
 
     // One face of the sky, size × size pixels.
     Image paintFace(int face, int size) const;
-    // DDS cube map: uncompressed A8R8G8B8, all six faces, one mip level each.
+    // One face of the environment the hull reflects, size × size pixels.
+    Image paintEnvironmentFace(int face, int size) const;
+    // DDS cube map of the environment: uncompressed A8R8G8B8, all six faces, one mip level each.
     std::vector<uint8_t> cubeMapDds(int size) const;
 
 private:
@@ -35,6 +38,9 @@ private:
         float brightness;
     };
     Colour background(const Vector3& direction) const;
+    Colour environment(const Vector3& direction) const;
+    // Splats the stars that fall on the face, their brightness times gain.
+    void paintStars(Image& image, int face, float gain) const;
     std::vector<Star> stars_;
 };
 
