@@ -91,6 +91,9 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
     std::vector<uint8_t> garbage(300);
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<uint8_t>(i * 37 + 11);
     const std::vector<uint8_t> dds = {'D', 'D', 'S', ' ', 124, 0, 0, 0};
+    // The chunk after IHDR declaring almost 2 GiB (the decoder's pointer arithmetic overflows).
+    std::vector<uint8_t> hugeChunk = png;
+    putBig(hugeChunk, 33, 0x7FFFFFF0);
     // A JPEG Huffman table claiming 16 x 20 = 320 codes (at most 256 exist).
     std::vector<uint8_t> tooManyCodes = {0xFF, 0xD8, 0xFF, 0xC4, 0x01, 0x53, 0x00};
     for (int i = 0; i < 16; ++i) tooManyCodes.push_back(20);
@@ -106,6 +109,7 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         {"garbage", garbage},
         {"not a picture kind read here", dds},
         {"JPEG table with too many codes", tooManyCodes},
+        {"PNG chunk longer than the file", hugeChunk},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

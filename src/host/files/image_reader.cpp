@@ -30,6 +30,24 @@ static_assert(STBI_MAX_DIMENSIONS == MaxImageDimension);
 
 namespace {
 
+// The PNG decoder of the packaged stb_image adds a chunk's declared length to its read
+// pointer before comparing it with the end, which overflows for lengths near 2^31 (undefined
+// behaviour). Every chunk up to IEND must fit in the file, as the format requires anyway.
+bool pngChunksFit(const BYTE* data, size_t size) {
+    static const BYTE signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0) return true;
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint32_t length = static_cast<uint32_t>(data[at]) << 24 | static_cast<uint32_t>(data[at + 1]) << 16 |
+                                static_cast<uint32_t>(data[at + 2]) << 8 | data[at + 3];
+        // Length, type, data and CRC.
+        if (size - at < 12 || length > size - at - 12) return false;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return true;
+}
+
 // The JPEG decoder of the packaged stb_image trusts the code counts of a Huffman table
 // (more than 256 codes run past its tables). It finds markers after skipping stray bytes,
 // so every place a table could start is checked the way the decoder reads it: the tables of
@@ -63,6 +81,7 @@ HRESULT ImageReader::read(const BYTE* data, size_t size, DecodedImage& image) {
     int channels = 0;
     // Only what starts like a JPEG (FF, then the start-of-image marker) reaches that decoder.
     if (data[0] == 0xFF && !jpegTablesFit(data, size)) return D3DXERR_INVALIDDATA;
+    if (!pngChunksFit(data, size)) return D3DXERR_INVALIDDATA;
     if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return D3DXERR_INVALIDDATA;
     if (width <= 0 || height <= 0 || static_cast<UINT>(width) > MaxImageDimension ||
         static_cast<UINT>(height) > MaxImageDimension)
