@@ -11,6 +11,18 @@ namespace zarnith {
 
 namespace {
 
+// One axis of a steering decision: a probe point farther from the target than the ship turns
+// one way, a nearer one the other way; at equal distance the last decision stands.
+void turnToward(float probeDistance, float shipDistance, BYTE& farther, BYTE& nearer) {
+    if (probeDistance > shipDistance) {
+        farther = 1;
+        nearer = 0;
+    } else if (probeDistance < shipDistance) {
+        nearer = 1;
+        farther = 0;
+    }
+}
+
 constexpr float SpawnRadius = 240.0f;
 constexpr float ChaseDistance = 64.0f;    // the chase point sits this far behind the player
 constexpr float BreakAwayRange = 24.0f;   // closer than this, a ship facing the player turns away
@@ -221,31 +233,13 @@ void EnemyFleet::decide(const Mat44& rotation, const Vec3& playerPosition, const
 
     const Vec3 rightUp = v + right + up;
     float b = D3DXVec3Length(&rightUp);
-    if (b > r) {
-        orders.rollRight = 1;
-        orders.rollLeft = 0;
-    } else if (b < r) {
-        orders.rollLeft = 1;
-        orders.rollRight = 0;
-    }
+    turnToward(b, r, orders.rollRight, orders.rollLeft);
     const Vec3 side = v + right;
     b = D3DXVec3Length(&side);
-    if (b > r) {
-        orders.yawRight = 1;
-        orders.yawLeft = 0;
-    } else if (b < r) {
-        orders.yawLeft = 1;
-        orders.yawRight = 0;
-    }
+    turnToward(b, r, orders.yawRight, orders.yawLeft);
     const Vec3 above = v + up;
     b = D3DXVec3Length(&above);
-    if (b > r) {
-        orders.pitchUp = 1;
-        orders.pitchDown = 0;
-    } else if (b < r) {
-        orders.pitchDown = 1;
-        orders.pitchUp = 0;
-    }
+    turnToward(b, r, orders.pitchUp, orders.pitchDown);
 }
 
 float EnemyFleet::nearestDistance(const Vec3& point) {

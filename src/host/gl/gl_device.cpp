@@ -1,5 +1,7 @@
 #include "host/gl/gl_device.h"
 
+#include "host/resource_pool_rules.h"
+
 #include "host/gl/gl_back_buffer.h"
 #include "host/gl/gl_cube_texture.h"
 #include "host/gl/gl_index_buffer.h"
@@ -603,15 +605,6 @@ HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
 
 namespace {
 
-bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
-
-// Render targets and depth surfaces live in the default pool; a managed resource cannot be
-// dynamic.
-bool usageFitsPool(DWORD usage, D3DPOOL pool) {
-    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) return false;
-    if ((usage & D3DUSAGE_DYNAMIC) != 0 && pool == D3DPOOL_MANAGED) return false;
-    return true;
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "host/headless/recording_device.h"
 
+#include "host/resource_pool_rules.h"
+
 #include "host/headless/recording_cube_texture.h"
 #include "host/headless/recording_index_buffer.h"
 #include "host/headless/recording_surface.h"
@@ -76,15 +78,6 @@ UINT verticesOf(D3DPRIMITIVETYPE type, UINT count) {
     }
 }
 
-bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
-
-// Usage that a pool cannot have: render targets and depth surfaces live in the default
-// pool, and a managed resource cannot be dynamic.
-bool usageFitsPool(DWORD usage, D3DPOOL pool) {
-    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0 && pool != D3DPOOL_DEFAULT) return false;
-    if ((usage & D3DUSAGE_DYNAMIC) != 0 && pool == D3DPOOL_MANAGED) return false;
-    return true;
-}
 
 D3DCAPS8 commonCaps(UINT adapter) {
     D3DCAPS8 caps;
