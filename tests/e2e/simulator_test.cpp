@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace zarnith {
 namespace {
@@ -272,6 +274,19 @@ TEST(Simulator, RunsInProcessAndCountsFrames) {
     ASSERT_TRUE(JsonReader::parse(out.str(), &dump)) << out.str();
     EXPECT_EQ(dump["frame"].asInt(), 4);
     EXPECT_EQ(dump["totalTime"].asFloat(), 0.02f + 0.02f + 0.02f + 0.02f);
+}
+
+TEST(Simulator, ObserverSeesEachDirectiveOnceBeforeItRuns) {
+    SimScript script;
+    ASSERT_TRUE(parseSimScript("frames 3\nframes 2\ndump\nframes 1\nquit\n", &script).ok);
+    std::ostringstream out;
+    std::ostringstream err;
+    Simulator simulator(script, out, err);
+    std::vector<std::pair<size_t, uint64_t>> seen;  // directive index, frames run before it
+    simulator.observeDirectives([&](size_t index, GameApp&) { seen.emplace_back(index, simulator.framesRun()); });
+    EXPECT_EQ(simulator.run(), Simulator::Done) << err.str();
+    const std::vector<std::pair<size_t, uint64_t>> expected = {{0, 0}, {1, 3}, {2, 5}, {3, 5}, {4, 6}};
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -231,6 +231,10 @@ Simulator::Turn Simulator::nextTurn(bool running) {
     const std::vector<SimDirective>& directives = script_.directives;
     while (pc_ < directives.size()) {
         const SimDirective& d = directives[pc_];
+        if (observer_ && observedPc_ != pc_) {
+            observedPc_ = pc_;
+            observer_(pc_, *game_);
+        }
         switch (d.op) {
             case SimOp::Frames:
                 if (running && turnsDone_ < d.frames) {

@@ -24,6 +24,7 @@
 #include "sim/sim_script.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,6 +56,12 @@ public:
 
     // Runs the game through the whole script and answers the exit status.
     int run();
+
+    // Called once as each directive is reached, before it is carried out, with the game
+    // (running, or ended when the script outlives it). Benchmarks time the stretches
+    // between directives with it; it must not change the script's run.
+    using DirectiveObserver = std::function<void(size_t index, GameApp& game)>;
+    void observeDirectives(DirectiveObserver observer) { observer_ = std::move(observer); }
 
     // Frames the game actually ran (its frame update called by the shell's frame).
     uint64_t framesRun() const { return game_ != nullptr ? game_->framesRun : framesRun_; }
@@ -114,6 +121,8 @@ private:
     int startDirectoryFd_ = -1;
 
     size_t pc_ = 0;           // the directive being carried out
+    size_t observedPc_ = SIZE_MAX;  // the last directive shown to observer_
+    DirectiveObserver observer_;
     uint32_t turnsDone_ = 0;  // frame requests made for it so far
     bool started_ = false;    // the loop has asked for events at least once
     bool closing_ = false;    // WM_CLOSE has been posted
