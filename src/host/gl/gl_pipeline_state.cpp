@@ -54,56 +54,38 @@ Vec3 unit(Vec3 v) {
     return Vec3{v.x / length, v.y / length, v.z / length};
 }
 
-// Argument weights over (texture, diffuse, current, factor) and the specular weight.
-void argumentWeights(DWORD argument, UINT stage, float* weights, float* specular) {
-    set4(weights, 0.0f, 0.0f, 0.0f, 0.0f);
-    *specular = 0.0f;
+GlShaderProgram::CombineArg combineArg(DWORD argument, UINT stage) {
     switch (argument & 0xF) {
         case D3DTA_DIFFUSE:
-            weights[1] = 1.0f;
-            break;
+            return GlShaderProgram::ArgDiffuse;
         case D3DTA_TEXTURE:
-            weights[0] = 1.0f;
-            break;
+            return GlShaderProgram::ArgTexture;
         case D3DTA_TFACTOR:
-            weights[3] = 1.0f;
-            break;
+            return GlShaderProgram::ArgFactor;
         case D3DTA_SPECULAR:
-            *specular = 1.0f;
-            break;
+            return GlShaderProgram::ArgSpecular;
         case D3DTA_CURRENT:
         default:
             // The first stage's current colour is the diffuse colour.
-            if (stage == 0)
-                weights[1] = 1.0f;
-            else
-                weights[2] = 1.0f;
-            break;
+            return stage == 0 ? GlShaderProgram::ArgDiffuse : GlShaderProgram::ArgCurrent;
     }
 }
 
-// Operation as (product scale, argument 1 weight, argument 2 weight).
-void operationWeights(DWORD op, float* out) {
+GlShaderProgram::CombineOp combineOp(DWORD op) {
     switch (op) {
         case D3DTOP_SELECTARG1:
-            set4(out, 0.0f, 1.0f, 0.0f, 0.0f);
-            break;
+            return GlShaderProgram::SelectArg1;
         case D3DTOP_SELECTARG2:
-            set4(out, 0.0f, 0.0f, 1.0f, 0.0f);
-            break;
+            return GlShaderProgram::SelectArg2;
         case D3DTOP_MODULATE2X:
-            set4(out, 2.0f, 0.0f, 0.0f, 0.0f);
-            break;
+            return GlShaderProgram::Modulate2x;
         case D3DTOP_MODULATE4X:
-            set4(out, 4.0f, 0.0f, 0.0f, 0.0f);
-            break;
+            return GlShaderProgram::Modulate4x;
         case D3DTOP_ADD:
-            set4(out, 0.0f, 1.0f, 1.0f, 0.0f);
-            break;
+            return GlShaderProgram::Add;
         case D3DTOP_MODULATE:
         default:
-            set4(out, 1.0f, 0.0f, 0.0f, 0.0f);
-            break;
+            return GlShaderProgram::Modulate;
     }
 }
 
@@ -322,21 +304,21 @@ void GlPipelineState::computeCombiner(const GlDeviceState& state) {
     activeStages_ = stages;
     for (UINT i = 0; i < stages; ++i) {
         const DWORD* s = state.fixed.stageStates(i);
-        argumentWeights(s[D3DTSS_COLORARG1], i, u.colorArg1[i], &u.argSpecular[i][0]);
-        argumentWeights(s[D3DTSS_COLORARG2], i, u.colorArg2[i], &u.argSpecular[i][1]);
-        operationWeights(s[D3DTSS_COLOROP], u.colorOp[i]);
+        GlShaderProgram::StageCombiner& c = combiners_[i];
+        c.colorOp = combineOp(s[D3DTSS_COLOROP]);
+        c.colorArg1 = combineArg(s[D3DTSS_COLORARG1], i);
+        c.colorArg2 = combineArg(s[D3DTSS_COLORARG2], i);
         if (s[D3DTSS_ALPHAOP] == D3DTOP_DISABLE || s[D3DTSS_ALPHAOP] == 0) {
             // Alpha passes through a stage whose alpha operation is off.
-            argumentWeights(D3DTA_CURRENT, i, u.alphaArg1[i], &u.argSpecular[i][2]);
-            argumentWeights(D3DTA_CURRENT, i, u.alphaArg2[i], &u.argSpecular[i][3]);
-            operationWeights(D3DTOP_SELECTARG1, u.alphaOp[i]);
+            c.alphaOp = GlShaderProgram::SelectArg1;
+            c.alphaArg1 = c.alphaArg2 = combineArg(D3DTA_CURRENT, i);
         } else {
-            argumentWeights(s[D3DTSS_ALPHAARG1], i, u.alphaArg1[i], &u.argSpecular[i][2]);
-            argumentWeights(s[D3DTSS_ALPHAARG2], i, u.alphaArg2[i], &u.argSpecular[i][3]);
-            operationWeights(s[D3DTSS_ALPHAOP], u.alphaOp[i]);
+            c.alphaOp = combineOp(s[D3DTSS_ALPHAOP]);
+            c.alphaArg1 = combineArg(s[D3DTSS_ALPHAARG1], i);
+            c.alphaArg2 = combineArg(s[D3DTSS_ALPHAARG2], i);
         }
     }
-    u.specularAdd = state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE ? 1.0f : 0.0f;
+    specularAdd_ = state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE;
 }
 
 void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
@@ -352,15 +334,16 @@ void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
     }
 }
 
-uint32_t GlPipelineState::currentKey(const GlDeviceState& state) const {
+GlShaderProgram::Key GlPipelineState::currentKey(const GlDeviceState& state) const {
     GlShaderProgram::TextureKind kinds[D3DTEXTURESTAGES] = {};
     for (UINT i = 0; i < activeStages_; ++i)
         kinds[i] = usesTexture(state.fixed.stageStates(i)) ? state.textureKinds[i] : GlShaderProgram::NoTexture;
     const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    return GlShaderProgram::makeKey(pretransformed, state.fixed.renderState(D3DRS_LIGHTING) != FALSE, activeStages_, kinds);
+    return GlShaderProgram::Key(pretransformed, state.fixed.renderState(D3DRS_LIGHTING) != FALSE, activeStages_, kinds,
+                                combiners_, specularAdd_);
 }
 
-GlShaderProgram* GlPipelineState::programFor(uint32_t key) {
+GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
     for (UINT i = 0; i < programCount_; ++i)
         if (programs_[i].key() == key && programs_[i].built()) return &programs_[i];
     GlShaderProgram* slot = nullptr;
@@ -412,16 +395,7 @@ void GlPipelineState::upload(GlShaderProgram& program) {
         seen[GlShaderProgram::Lighting] = versions_[GlShaderProgram::Lighting];
     }
     if (seen[GlShaderProgram::Combiner] != versions_[GlShaderProgram::Combiner]) {
-        const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxStages);
         glUniform4fv(l.textureFactor, 1, u.textureFactor);
-        glUniform4fv(l.colorArg1, n, &u.colorArg1[0][0]);
-        glUniform4fv(l.colorArg2, n, &u.colorArg2[0][0]);
-        glUniform4fv(l.alphaArg1, n, &u.alphaArg1[0][0]);
-        glUniform4fv(l.alphaArg2, n, &u.alphaArg2[0][0]);
-        glUniform4fv(l.argSpecular, n, &u.argSpecular[0][0]);
-        glUniform4fv(l.colorOp, n, &u.colorOp[0][0]);
-        glUniform4fv(l.alphaOp, n, &u.alphaOp[0][0]);
-        glUniform1f(l.specularAdd, u.specularAdd);
         seen[GlShaderProgram::Combiner] = versions_[GlShaderProgram::Combiner];
     }
     if (seen[GlShaderProgram::Coordinates] != versions_[GlShaderProgram::Coordinates]) {

@@ -95,8 +95,7 @@ private:
         float lightDiffuse[8][4], lightSpecular[8][4], lightAmbient[8][4], lightPosition[8][4], lightDirection[8][4];
         float lightAttenuation[8][4], lightCone[8][4];
         // Combiner
-        float textureFactor[4], colorArg1[8][4], colorArg2[8][4], alphaArg1[8][4], alphaArg2[8][4];
-        float argSpecular[8][4], colorOp[8][4], alphaOp[8][4], specularAdd;
+        float textureFactor[4];
         // Coordinates
         float textureSource[8][4], textureMatrix[8][16];
     };
@@ -130,9 +129,9 @@ private:
     void applyRaster(const GlDeviceState& state);
     void applyTextures(const GlDeviceState& state);
     void applyVertexLayout(const GlDeviceState& state, bool indexed);
-    GlShaderProgram* programFor(uint32_t key);
+    GlShaderProgram* programFor(const GlShaderProgram::Key& key);
     void upload(GlShaderProgram& program);
-    uint32_t currentKey(const GlDeviceState& state) const;
+    GlShaderProgram::Key currentKey(const GlDeviceState& state) const;
 
     static constexpr UINT ProgramSlots = 48;
 
@@ -147,6 +146,9 @@ private:
     DWORD dirty_ = DirtyAll;
     uint32_t versions_[GlShaderProgram::GroupCount] = {1, 1, 1, 1};
     UINT activeStages_ = 0;
+    // The active stages' operations and the final specular sum: part of the program's key.
+    GlShaderProgram::StageCombiner combiners_[D3DTEXTURESTAGES] = {};
+    bool specularAdd_ = false;
     Uniforms uniforms_ = {};
     Mirror mirror_;
     char error_[512] = {};

@@ -142,31 +142,46 @@ in vec4 v_specular;
 out vec4 fragColor;
 
 uniform vec4 u_textureFactor;
-uniform vec4 u_colorArg1[8];   // weights of texture, diffuse, current, factor
-uniform vec4 u_colorArg2[8];
-uniform vec4 u_alphaArg1[8];
-uniform vec4 u_alphaArg2[8];
-uniform vec4 u_argSpecular[8]; // weight of specular in colour 1, colour 2, alpha 1, alpha 2
-uniform vec4 u_colorOp[8];     // product scale, argument 1 weight, argument 2 weight
-uniform vec4 u_alphaOp[8];
-uniform float u_specularAdd;
-
-vec4 pick(vec4 w, float ws, vec4 tex, vec4 current) {
-    return w.x * tex + w.y * v_diffuse + w.z * current + w.w * u_textureFactor + ws * v_specular;
-}
-
-// One texture stage: each operation is scale * a1 * a2 + k1 * a1 + k2 * a2, saturated
-// (MODULATE, MODULATE2X/4X, SELECTARG1, SELECTARG2, ADD).
-vec4 combine(int i, vec4 tex, vec4 current) {
-    vec3 c1 = pick(u_colorArg1[i], u_argSpecular[i].x, tex, current).rgb;
-    vec3 c2 = pick(u_colorArg2[i], u_argSpecular[i].y, tex, current).rgb;
-    float a1 = pick(u_alphaArg1[i], u_argSpecular[i].z, tex, current).a;
-    float a2 = pick(u_alphaArg2[i], u_argSpecular[i].w, tex, current).a;
-    vec3 k = u_colorOp[i].xyz;
-    vec3 q = u_alphaOp[i].xyz;
-    return vec4(clamp(k.x * c1 * c2 + k.y * c1 + k.z * c2, 0.0, 1.0), clamp(q.x * a1 * a2 + q.y * a1 + q.z * a2, 0.0, 1.0));
-}
 )";
+
+// What an argument of stage i reads; a stage without a texture reads opaque white.
+std::string argumentText(GlShaderProgram::CombineArg arg, UINT stage, GlShaderProgram::TextureKind kind) {
+    switch (arg) {
+        case GlShaderProgram::ArgTexture:
+            return kind == GlShaderProgram::NoTexture ? "vec4(1.0)" : "t" + std::to_string(stage);
+        case GlShaderProgram::ArgDiffuse:
+            return "v_diffuse";
+        case GlShaderProgram::ArgCurrent:
+            return "current";
+        case GlShaderProgram::ArgFactor:
+            return "u_textureFactor";
+        case GlShaderProgram::ArgSpecular:
+        default:
+            return "v_specular";
+    }
+}
+
+// One operation on the components in part (".rgb" or ".a"). Arguments are never negative,
+// so only the operations that can pass 1 saturate.
+std::string operationText(GlShaderProgram::CombineOp op, const std::string& a1, const std::string& a2,
+                          const char* part) {
+    const std::string x = a1 + part, y = a2 + part;
+    switch (op) {
+        case GlShaderProgram::SelectArg1:
+            return x;
+        case GlShaderProgram::SelectArg2:
+            return y;
+        case GlShaderProgram::Modulate2x:
+            return "min(" + x + " * " + y + " * 2.0, 1.0)";
+        case GlShaderProgram::Modulate4x:
+            return "min(" + x + " * " + y + " * 4.0, 1.0)";
+        case GlShaderProgram::Add:
+            return "min(" + x + " + " + y + ", 1.0)";
+        case GlShaderProgram::Modulate:
+        default:
+            return x + " * " + y;
+    }
+}
 
 void append(std::string& text, const char* format, UINT value) {
     char line[160];
@@ -174,15 +189,15 @@ void append(std::string& text, const char* format, UINT value) {
     text += line;
 }
 
-std::string vertexSource(uint32_t key) {
-    const UINT stages = GlShaderProgram::keyStages(key);
+std::string vertexSource(const GlShaderProgram::Key& key) {
+    const UINT stages = key.stages();
     std::string text = "#version 330 core\n";
     text += VertexCommon;
-    const bool lighting = GlShaderProgram::keyLighting(key);
+    const bool lighting = key.lighting();
     if (lighting) text += VertexLighting;
     for (UINT i = 0; i < stages; ++i) append(text, "out vec4 v_tex%u;\n", i);
     text += "void main() {\n";
-    if (GlShaderProgram::keyPretransformed(key)) {
+    if (key.pretransformed()) {
         // Pixels with y down; the pixel shift puts pixel centres where the original platform
         // has them. 1 / rhw restores w for perspective-correct interpolation.
         text += R"(
@@ -213,32 +228,29 @@ std::string vertexSource(uint32_t key) {
     return text;
 }
 
-std::string fragmentSource(uint32_t key) {
-    const UINT stages = GlShaderProgram::keyStages(key);
+std::string fragmentSource(const GlShaderProgram::Key& key) {
+    const UINT stages = key.stages();
     std::string text = "#version 330 core\n";
     text += FragmentCommon;
     for (UINT i = 0; i < stages; ++i) {
         append(text, "in vec4 v_tex%u;\n", i);
-        const GlShaderProgram::TextureKind kind = GlShaderProgram::keyKind(key, i);
+        const GlShaderProgram::TextureKind kind = key.kind(i);
         if (kind == GlShaderProgram::Texture2D) append(text, "uniform sampler2D u_texture%u;\n", i);
         if (kind == GlShaderProgram::TextureCube) append(text, "uniform samplerCube u_texture%u;\n", i);
     }
     text += "void main() {\n    vec4 current = v_diffuse;\n";
     for (UINT i = 0; i < stages; ++i) {
-        switch (GlShaderProgram::keyKind(key, i)) {
-            case GlShaderProgram::Texture2D:
-                append(text, "    current = combine(%u, texture(u_texture%u, v_tex%u.xy), current);\n", i);
-                break;
-            case GlShaderProgram::TextureCube:
-                append(text, "    current = combine(%u, texture(u_texture%u, v_tex%u.xyz), current);\n", i);
-                break;
-            default:
-                // A stage without a texture reads opaque white.
-                append(text, "    current = combine(%u, vec4(1.0), current);\n", i);
-                break;
-        }
+        const GlShaderProgram::TextureKind kind = key.kind(i);
+        if (kind == GlShaderProgram::Texture2D) append(text, "    vec4 t%u = texture(u_texture%u, v_tex%u.xy);\n", i);
+        if (kind == GlShaderProgram::TextureCube) append(text, "    vec4 t%u = texture(u_texture%u, v_tex%u.xyz);\n", i);
+        const GlShaderProgram::StageCombiner c = key.combiner(i);
+        const std::string colour = operationText(c.colorOp, argumentText(c.colorArg1, i, kind),
+                                                 argumentText(c.colorArg2, i, kind), ".rgb");
+        const std::string alpha = operationText(c.alphaOp, argumentText(c.alphaArg1, i, kind),
+                                                argumentText(c.alphaArg2, i, kind), ".a");
+        text += "    current = vec4(" + colour + ", " + alpha + ");\n";
     }
-    text += "    if (u_specularAdd > 0.5) current.rgb = min(current.rgb + v_specular.rgb, vec3(1.0));\n";
+    if (key.specularAdd()) text += "    current.rgb = min(current.rgb + v_specular.rgb, vec3(1.0));\n";
     text += "    fragColor = current;\n}\n";
     return text;
 }
@@ -255,16 +267,40 @@ bool compile(GLuint shader, const std::string& source, char* error, size_t error
     return false;
 }
 
+constexpr uint32_t FieldBits = 3;
+constexpr uint32_t FieldMask = (1u << FieldBits) - 1;
+
+uint32_t field(uint32_t value, UINT index) { return (value & FieldMask) << (FieldBits * index); }
+uint32_t fieldOf(uint32_t packed, UINT index) { return (packed >> (FieldBits * index)) & FieldMask; }
+
 }  // namespace
 
-uint32_t GlShaderProgram::makeKey(bool pretransformed, bool lighting, UINT stages, const TextureKind* kinds) {
+GlShaderProgram::Key::Key(bool pretransformed, bool lighting, UINT stages, const TextureKind* kinds,
+                          const StageCombiner* combiners, bool specularAdd) {
     if (stages > MaxStages) stages = MaxStages;
-    uint32_t key = (pretransformed ? 1u : 0u) | (lighting && !pretransformed ? 2u : 0u) | (stages << 2);
-    for (UINT i = 0; i < stages; ++i) key |= (static_cast<uint32_t>(kinds[i]) & 3u) << (6 + 2 * i);
-    return key;
+    shape_ = (pretransformed ? 1u : 0u) | (lighting && !pretransformed ? 2u : 0u) | (stages << 2) |
+             (specularAdd ? 1u << 22 : 0u);
+    for (UINT i = 0; i < stages; ++i) {
+        shape_ |= (static_cast<uint32_t>(kinds[i]) & 3u) << (6 + 2 * i);
+        const StageCombiner& c = combiners[i];
+        combiners_[i] = field(c.colorOp, 0) | field(c.colorArg1, 1) | field(c.colorArg2, 2) | field(c.alphaOp, 3) |
+                        field(c.alphaArg1, 4) | field(c.alphaArg2, 5);
+    }
 }
 
-bool GlShaderProgram::build(uint32_t key, char* error, size_t errorSize) {
+GlShaderProgram::StageCombiner GlShaderProgram::Key::combiner(UINT stage) const {
+    const uint32_t packed = stage < MaxStages ? combiners_[stage] : 0;
+    StageCombiner c;
+    c.colorOp = static_cast<CombineOp>(fieldOf(packed, 0));
+    c.colorArg1 = static_cast<CombineArg>(fieldOf(packed, 1));
+    c.colorArg2 = static_cast<CombineArg>(fieldOf(packed, 2));
+    c.alphaOp = static_cast<CombineOp>(fieldOf(packed, 3));
+    c.alphaArg1 = static_cast<CombineArg>(fieldOf(packed, 4));
+    c.alphaArg2 = static_cast<CombineArg>(fieldOf(packed, 5));
+    return c;
+}
+
+bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
     destroy();
     if (error != nullptr && errorSize > 0) error[0] = '\0';
     const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
@@ -316,19 +352,11 @@ bool GlShaderProgram::build(uint32_t key, char* error, size_t errorSize) {
     l.lightAttenuation = at("u_lightAttenuation");
     l.lightCone = at("u_lightCone");
     l.textureFactor = at("u_textureFactor");
-    l.colorArg1 = at("u_colorArg1");
-    l.colorArg2 = at("u_colorArg2");
-    l.alphaArg1 = at("u_alphaArg1");
-    l.alphaArg2 = at("u_alphaArg2");
-    l.argSpecular = at("u_argSpecular");
-    l.colorOp = at("u_colorOp");
-    l.alphaOp = at("u_alphaOp");
-    l.specularAdd = at("u_specularAdd");
     l.textureSource = at("u_textureSource");
     l.textureMatrix = at("u_textureMatrix");
     // Stage i samples texture unit i.
     glUseProgram(program);
-    for (UINT i = 0; i < keyStages(key); ++i) {
+    for (UINT i = 0; i < key.stages(); ++i) {
         char uniform[32];
         std::snprintf(uniform, sizeof(uniform), "u_texture%u", i);
         const GLint location = at(uniform);
@@ -341,7 +369,7 @@ bool GlShaderProgram::build(uint32_t key, char* error, size_t errorSize) {
 void GlShaderProgram::destroy() {
     if (name_ != 0) glDeleteProgram(name_);
     name_ = 0;
-    key_ = 0;
+    key_ = Key{};
     locations_ = Locations{};
     for (uint32_t& version : versions) version = 0;
 }
