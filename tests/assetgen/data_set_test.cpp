@@ -291,13 +291,14 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
     EXPECT_GT(bar.hi.x, 0.1f);
 }
 
-// The score sits in the bottom 50 and right 250 pixels of a 640 × 480 screen; the photograph
-// (subset 1), seen from the cockpit camera with its 45-degree view, must stay out of that corner.
-TEST_F(DataSetTest, CockpitPhotographLeavesTheScoreCornerClear) {
+// On a 640 x 480 screen the read-outs and the later waves' dials fill the rows from 415
+// down, the lives, health gauge and radar the rows down to 140. The photograph (subset 1),
+// seen from the cockpit camera with its 45-degree view, must sit in the band between.
+TEST_F(DataSetTest, CockpitPhotographStaysClearOfTheReadOutsAndInstruments) {
     Assimp::Importer importer;
     const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
     ASSERT_NE(cockpit, nullptr);
-    float right = -1e9f, bottom = -1e9f;
+    float top = 1e9f, bottom = -1e9f;
     int corners = 0;
     for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
         const aiMesh* mesh = cockpit->mMeshes[m];
@@ -306,15 +307,16 @@ TEST_F(DataSetTest, CockpitPhotographLeavesTheScoreCornerClear) {
             const aiVector3D& p = mesh->mVertices[v];
             float depth = p.z + 0.3f;
             ASSERT_GT(depth, 1.0f);
-            float sx = p.x / (0.55228475f * depth), sy = (p.y - 0.4f) / (0.41421356f * depth);
-            right = std::max(right, (sx + 1.0f) * 0.5f * 640.0f);
-            bottom = std::max(bottom, (1.0f - sy) * 0.5f * 480.0f);
+            float sy = (p.y - 0.4f) / (0.41421356f * depth);
+            float y = (1.0f - sy) * 0.5f * 480.0f;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
             ++corners;
         }
     }
     ASSERT_GE(corners, 4) << "the photograph is missing";
-    EXPECT_TRUE(right < 640.0f - 250.0f || bottom < 480.0f - 50.0f)
-        << "the photograph reaches the score corner: right " << right << " px, bottom " << bottom << " px";
+    EXPECT_GT(top, 140.0f) << "the photograph reaches the gauges at the top";
+    EXPECT_LT(bottom, 415.0f) << "the photograph reaches the read-outs and dials at the bottom";
 }
 
 struct ImageExpectation {

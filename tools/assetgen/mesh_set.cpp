@@ -640,12 +640,12 @@ void makeCockpit(AssetStore& out) {
     material("cockpitsight.jpg", 1.0f, 1.0f);
     cockpitQuad(mesh, {-0.09f, -0.12f, 0.09f, 0.12f, 3.0f, 3.0f, {0.0f, 0.0f, 0.5f, 1.0f}});
     cockpitQuad(mesh, {-1.6f, -0.5f, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
-    // Subset 1: the photograph of Zephyra propped on the left console, clear of the score at
-    // the bottom right of the screen; it just overlaps the rim of the later waves' left dial.
+    // Subset 1: the photograph of Zephyra tucked into the bottom left corner of the canopy,
+    // its lower edge behind the dashboard cowl, clear of every read-out and instrument.
     material("zephyra.jpg", 0.85f, 0.3f);
     {
         const float c = std::cos(-0.08f), s = std::sin(-0.08f);
-        const float cx = -0.83f, cy = -0.8f, hw = 0.07f, hh = 0.13f;
+        const float cx = -0.8f, cy = -0.42f, hw = 0.065f, hh = 0.13f;
         std::vector<std::pair<float, float>> corners;
         for (auto [dx, dy] : {std::pair{-hw, hh}, std::pair{hw, hh}, std::pair{hw, -hh}, std::pair{-hw, -hh}}) {
             corners.push_back({cx + dx * c - dy * s, cy + dx * s + dy * c});
