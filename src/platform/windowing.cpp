@@ -129,6 +129,12 @@ HWND CreateWindowExA(DWORD, const char* className, const char* title, DWORD styl
     slot->handle = handle;
     slot->procedure = found->procedure;
     slot->style = style;
+    // As on the original platform, the new window's procedure is asked for its size limits.
+    MINMAXINFO limits;
+    SendMessageA(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    if (limits.ptMinTrackSize.x > 0 && limits.ptMinTrackSize.y > 0)
+        system()->setMinimumSize(handle, static_cast<int>(limits.ptMinTrackSize.x),
+                                 static_cast<int>(limits.ptMinTrackSize.y));
     return handle;
 }
 

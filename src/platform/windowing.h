@@ -179,6 +179,8 @@ public:
     virtual HWND createWindow(const char* title, DWORD style, int clientWidth, int clientHeight) = 0;
     virtual void destroyWindow(HWND window) = 0;
     virtual void setStyle(HWND window, DWORD style) = 0;
+    // The smallest client size the player may drag the window to.
+    virtual void setMinimumSize(HWND window, int clientWidth, int clientHeight) = 0;
     // Screen rectangle of the window's client area, and the client size from (0, 0).
     virtual RECT windowRect(HWND window) = 0;
     virtual RECT clientRect(HWND window) = 0;

@@ -88,6 +88,11 @@ TEST_F(HeadlessWindowSystemTest, WindowsKeepTheirClientSizeAndStyle) {
     EXPECT_EQ(windows.lastWindow(), window);
     ASSERT_NE(windows.window(window), nullptr);
     EXPECT_EQ(windows.window(window)->title, "Zarnith");
+    // Creation asks the procedure for size limits; this one gives none.
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].first, WM_GETMINMAXINFO);
+    EXPECT_EQ(windows.window(window)->minimumSize.x, 0);
+    dispatched.clear();
 
     RECT client;
     ASSERT_TRUE(GetClientRect(window, &client));
@@ -123,6 +128,27 @@ TEST_F(HeadlessWindowSystemTest, WindowsKeepTheirClientSizeAndStyle) {
     EXPECT_EQ(windows.createWindow("x", 0, 0, 10), nullptr);
 }
 
+LRESULT limitingProcedure(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_GETMINMAXINFO) {
+        MINMAXINFO* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{320, 240};
+    }
+    return 0;
+}
+
+TEST_F(HeadlessWindowSystemTest, TheProceduresMinimumTrackingSizeLimitsTheWindow) {
+    WNDCLASSA windowClass;
+    windowClass.lpfnWndProc = limitingProcedure;
+    windowClass.lpszClassName = "Limited Window";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "Limited Window", "Zarnith", WS_VISIBLE | WS_CAPTION, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(windows.window(window)->minimumSize.x, 320);
+    EXPECT_EQ(windows.window(window)->minimumSize.y, 240);
+    DestroyWindow(window);
+}
+
 TEST_F(HeadlessWindowSystemTest, MessageBoxesAreRecordedAndEchoed) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(MessageBoxA(nullptr, "Could not reset the Direct3D device.\n\nThis sample will now exit.", "Zarnith",
@@ -144,6 +170,7 @@ TEST_F(HeadlessWindowSystemTest, MessageBoxesAreRecordedAndEchoed) {
 
 TEST_F(HeadlessWindowSystemTest, TheDriverFeedsTheMessageLoop) {
     HWND window = makeWindow(320, 200);
+    dispatched.clear();
     std::vector<bool> pumps;
     windows.setDriver([&](bool wait) {
         pumps.push_back(wait);

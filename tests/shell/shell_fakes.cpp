@@ -40,6 +40,9 @@ void FakeWindowSystem::destroyWindow(HWND) {
 }
 
 void FakeWindowSystem::setStyle(HWND, DWORD windowStyle) { style = windowStyle; }
+void FakeWindowSystem::setMinimumSize(HWND, int clientWidth, int clientHeight) {
+    minimumSize = POINT{clientWidth, clientHeight};
+}
 
 RECT FakeWindowSystem::windowRect(HWND) { return screen; }
 

@@ -40,6 +40,7 @@ public:
     HWND createWindow(const char* title, DWORD style, int clientWidth, int clientHeight) override;
     void destroyWindow(HWND window) override;
     void setStyle(HWND window, DWORD style) override;
+    void setMinimumSize(HWND window, int clientWidth, int clientHeight) override;
     RECT windowRect(HWND window) override;
     RECT clientRect(HWND window) override;
     void setWindowRect(HWND window, const RECT& screenRect) override;
@@ -58,6 +59,7 @@ public:
     bool failCreate = false;
     std::string title;
     DWORD style = 0;
+    POINT minimumSize;
     RECT screen{100, 50, 100, 50};
 
     int clipCalls = 0;

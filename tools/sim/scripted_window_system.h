@@ -19,6 +19,9 @@ public:
     }
     void destroyWindow(HWND window) override { windows_.destroyWindow(window); }
     void setStyle(HWND window, DWORD style) override { windows_.setStyle(window, style); }
+    void setMinimumSize(HWND window, int clientWidth, int clientHeight) override {
+        windows_.setMinimumSize(window, clientWidth, clientHeight);
+    }
     RECT windowRect(HWND window) override { return windows_.windowRect(window); }
     RECT clientRect(HWND window) override { return windows_.clientRect(window); }
     void setWindowRect(HWND window, const RECT& screenRect) override { windows_.setWindowRect(window, screenRect); }

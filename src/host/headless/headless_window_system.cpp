@@ -42,6 +42,10 @@ void HeadlessWindowSystem::setStyle(HWND handle, DWORD style) {
     if (HeadlessWindowRecord* record = find(handle)) record->style = style;
 }
 
+void HeadlessWindowSystem::setMinimumSize(HWND handle, int clientWidth, int clientHeight) {
+    if (HeadlessWindowRecord* record = find(handle)) record->minimumSize = POINT{clientWidth, clientHeight};
+}
+
 RECT HeadlessWindowSystem::windowRect(HWND handle) {
     const HeadlessWindowRecord* record = find(handle);
     return record != nullptr ? record->rect : RECT{};

@@ -25,6 +25,8 @@ struct HeadlessWindowRecord {
     DWORD style = 0;
     // Screen rectangle of the client area.
     RECT rect;
+    // The smallest client size the window may be dragged to (0: none given).
+    POINT minimumSize;
     bool alive = false;
 };
 
@@ -51,6 +53,7 @@ public:
     HWND createWindow(const char* title, DWORD style, int clientWidth, int clientHeight) override;
     void destroyWindow(HWND window) override;
     void setStyle(HWND window, DWORD style) override;
+    void setMinimumSize(HWND window, int clientWidth, int clientHeight) override;
     RECT windowRect(HWND window) override;
     RECT clientRect(HWND window) override;
     // Moves and resizes; posts no message (the driver sends what a desktop would).

@@ -94,6 +94,10 @@ void SdlWindowSystem::destroyWindow(HWND window) {
     if (native != nullptr) SDL_DestroyWindow(native);
 }
 
+void SdlWindowSystem::setMinimumSize(HWND window, int clientWidth, int clientHeight) {
+    if (SDL_Window* native = sdlWindow(window)) SDL_SetWindowMinimumSize(native, clientWidth, clientHeight);
+}
+
 void SdlWindowSystem::setStyle(HWND window, DWORD style) {
     SDL_Window* native = sdlWindow(window);
     if (native == nullptr) return;

@@ -27,6 +27,7 @@ public:
     // WS_POPUP is borderless; other styles are bordered, resizable with WS_THICKFRAME.
     // WS_VISIBLE shows the window, its absence hides it.
     void setStyle(HWND window, DWORD style) override;
+    void setMinimumSize(HWND window, int clientWidth, int clientHeight) override;
     RECT windowRect(HWND window) override;
     RECT clientRect(HWND window) override;
     void setWindowRect(HWND window, const RECT& screenRect) override;
