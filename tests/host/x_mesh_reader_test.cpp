@@ -391,6 +391,33 @@ TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
 // the integer part of any number, sign included), so anything but the prescribed integers and
 // lists there is refused by the scan; the library alone may give up only after allocating for
 // such a count.
+// Skinning data and vertex declarations the game does not use still read when well formed.
+TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
+    const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    BinaryWriter w;
+    w.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
+    w.name("SkinWeights").open().string("bone").ints({2, 0, 2}).floats({0.5f, 1.0f}).floats(identity).close();
+    w.name("DeclData").open().ints({1, 2, 0, 3, 0}).ints({3, 7, 8, 9}).close();
+    w.close();
+    const std::string text = std::string("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n") +
+                             " 1; 3;0,1,2;;\n SkinWeights { \"bone\"; 2; 0, 2; 0.5, 1.0;"
+                             " 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
+                             " DeclData { 1; 2;0;3;0;; 3; 7,8,9; }\n}\n";
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+    } cases[] = {{"binary", w.bytes}, {"text", bytesOf(text)}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<BYTE> plain;
+        EXPECT_TRUE(XFileScanner::prepare(test.file.data(), test.file.size(), plain));
+        DecodedMesh decoded;
+        ASSERT_EQ(readBytes(test.file, decoded), S_OK);
+        EXPECT_EQ(decoded.vertexCount, 3u);
+        EXPECT_EQ(decoded.faceCount(), 1u);
+    }
+}
+
 TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     // A mesh of four vertices whose body after the vertices is given.
@@ -452,6 +479,25 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"vertex colour without its colour", mesh([&](BinaryWriter& w) {
              faces(w);
              w.name("MeshVertexColors").open().ints({1, 0}).ints({2}).floats({1, 1, 1, 1}).close();
+         })},
+        {"text, skin weights without the frame name", bytesOf(text + "1; 3;0,1,2;; SkinWeights { 1; 0; 1.0; " +
+                                                               std::string(16 * 5, ' ') + "} }")},
+        {"skin weights counted from a float", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("SkinWeights").open().string("bone").floats({2.5f}).ints({0}).floats({1}).close();
+         })},
+        {"skin weights short of the offset matrix", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("SkinWeights").open().string("bone").ints({1, 0}).floats({1, 1, 0, 0, 0}).close();
+         })},
+        {"skin weights with two separators after the frame name", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("SkinWeights").open().string("bone").token(20).ints({1, 0}).floats({1});
+             w.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).close();
+         })},
+        {"declaration short of its elements", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("DeclData").open().ints({2, 2, 0, 3, 0}).ints({0}).close();
          })},
     };
     for (const auto& test : cases) {

@@ -145,8 +145,21 @@ public:
         if (oldDepth == templateDepth) templateDepth = -1;
         if (oldDepth > 0 && oldDepth <= XFileScanner::MaxDepth) settled[oldDepth] = false;
     }
-    // Whether the data of a checked object is still being read; then only numbers may come.
+    // Whether the data of a checked object is still being read; then only numbers may come,
+    // or a string where the layout asks for one.
     bool inData() const { return kind != None; }
+    bool wantsString() const { return kind != None && need == Text; }
+    void string() {
+        if (!wantsString()) return;
+        advance();
+        separatorAllowed = true;
+    }
+    // The one separator that may follow that string; anything else in the data ends the chance.
+    bool takeSeparator() {
+        const bool allowed = separatorAllowed;
+        separatorAllowed = false;
+        return allowed;
+    }
     // Whether numbers may stand directly inside the object at depth.
     bool numbersAllowed(int depth) const {
         return depth <= 0 || depth > XFileScanner::MaxDepth || !settled[depth];
@@ -189,8 +202,8 @@ public:
     }
 
 private:
-    enum Kind : uint8_t { None, Mesh, Normals, Coords, MaterialList, Colors, Wraps, AnimationKey };
-    enum Need : uint8_t { Count, Integers, Floats };
+    enum Kind : uint8_t { None, Mesh, Normals, Coords, MaterialList, Colors, Wraps, AnimationKey, Skin, Declaration };
+    enum Need : uint8_t { Count, Integers, Floats, Text };
 
     static Kind kindOf(const BYTE* text, size_t length) {
         static const struct {
@@ -202,7 +215,9 @@ private:
                      {"MeshMaterialList", MaterialList},
                      {"MeshVertexColors", Colors},
                      {"MeshFaceWraps", Wraps},
-                     {"AnimationKey", AnimationKey}};
+                     {"AnimationKey", AnimationKey},
+                     {"SkinWeights", Skin},
+                     {"DeclData", Declaration}};
         // Any case: what the library matches it is not the scan's to guess.
         for (const auto& k : kinds) {
             if (std::strlen(k.name) != length) continue;
@@ -266,6 +281,20 @@ private:
                     if (at == 5 && arm(Floats, count)) return;
                     if (at == 6) --repeat, phase = 3;
                     break;
+                case Skin:  // frame name, count, vertex indices, weights, offset matrix
+                    if (at == 0) return void(need = Text);
+                    if (at == 1) return void(need = Count);
+                    if (at == 2 && arm(Integers, count)) return;
+                    if (at == 3 && arm(Floats, count)) return;
+                    if (at == 4) return void(arm(Floats, 16));
+                    if (at == 5) return finish();
+                    break;
+                case Declaration:  // element count, elements of four words, word count, words
+                    if (at == 0 || at == 2) return void(need = Count);
+                    if (at == 1 && arm(Integers, count * 4)) return;
+                    if (at == 3 && arm(Integers, count)) return;
+                    if (at == 4) return finish();
+                    break;
                 case None:
                     return;
             }
@@ -282,6 +311,7 @@ private:
         if (dataDepth > 0 && dataDepth <= XFileScanner::MaxDepth) settled[dataDepth] = true;
     }
 
+    bool separatorAllowed = false;
     Kind header = None;  // a checked object's name waits for its brace
     bool named = false;  // its own name came too
     bool templateNext = false;
@@ -417,7 +447,9 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
     // checked object only numbers and separators may come.
     auto allows = [&](uint16_t token) {
         const bool number = token == TokenInteger;
-        return layout.headerAllows(token) && (!layout.inData() || number || token == 19 || token == 20) &&
+        const bool wanted = token == TokenString && layout.wantsString();
+        return layout.headerAllows(token) &&
+               (!layout.inData() || number || wanted || ((token == 19 || token == 20) && !layout.wantsString())) &&
                (!number || layout.inData() || layout.numbersAllowed(depth));
     };
     while (i < size) {
@@ -437,6 +469,7 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
                 ++i;
             }
             if (i == size || LayoutWatch::holdsCheckedName(data + start, i - start)) return false;
+            layout.string();
             ++i;
         } else if (c == '<') {
             // A template's identifier: hexadecimal digits and dashes only, so that it hides
@@ -511,7 +544,9 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
         i += 2;
         const size_t left = size - i;
         const bool number = token == TokenInteger || token == TokenIntegerList || token == TokenFloatList;
-        if (!layout.headerAllows(token) || (layout.inData() && !number) ||
+        const bool separatorAfterString = layout.takeSeparator() && (token == 19 || token == 20);
+        const bool wanted = (token == TokenString && layout.wantsString()) || separatorAfterString;
+        if (!layout.headerAllows(token) || (layout.inData() && !number && !wanted) ||
             (number && !layout.inData() && !layout.numbersAllowed(depth)))
             return false;
         switch (token) {
@@ -525,6 +560,7 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
                     layout.name(data + i + 4, count);
                 } else {
                     lists.separator(depth);
+                    layout.string();
                 }
                 i += 4 + count;
                 // A string ends in a comma or semicolon written as a 32-bit value; a
