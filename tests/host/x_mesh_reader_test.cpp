@@ -370,11 +370,17 @@ TEST(XMeshReaderTest, BinaryListsMaySplitAtAnyValue) {
 // Files the fuzzer found, kept in its corpus: a binary mesh whose float list swallows a name
 // so that a string stands where the face count belongs (the library took the bytes after it
 // for a count of about 2^31), compressed text whose quoted strings hide braces from the scan
-// but not from the library (a material list it saw empty), and text with "-10" for a face count
-// (once as a mesh the scan took for another object's name).
+// but not from the library (a material list it saw empty), text with "-10" for a face count
+// (once as a mesh the scan took for another object's name, once inside what a stray
+// "template" made the scan take for a template), material lists holding another object
+// among their materials (the library skipped it and read a missing material; once as a name
+// glued to another character, which the library reads as one unknown word), and skin
+// weights on a vertex the mesh lacks (the library wrote past its table).
 TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
     for (const char* name : {"oom_binary_mesh_count.x", "crash_text_quoted_braces.x", "oom_text_negative_count.x",
-                             "oom_text_mesh_after_odd_name.x"}) {
+                             "oom_text_mesh_after_odd_name.x", "oom_text_stray_template.x",
+                             "crash_binary_list_with_other_object.x", "crash_compressed_list.x",
+                             "heap_text_skin_index.x", "crash_compressed_glued_material_name.x"}) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/x_mesh/") + name, std::ios::binary);
         const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -387,10 +393,6 @@ TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
     }
 }
 
-// Where the layout wants a count the mesh library reads one from whatever lies there (in text,
-// the integer part of any number, sign included), so anything but the prescribed integers and
-// lists there is refused by the scan; the library alone may give up only after allocating for
-// such a count.
 // Skinning data and vertex declarations the game does not use still read when well formed.
 TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
     const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -418,6 +420,31 @@ TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
     }
 }
 
+// Template declarations, whose bodies name the objects they describe, read in both forms.
+TEST(XMeshReaderTest, TemplateDeclarationsAreNotTakenForData) {
+    BinaryWriter w;
+    w.token(31).name("Mesh").open().name("DWORD").name("nVertices").token(20).close();
+    w.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2}).close();
+    const std::string text =
+        "xof 0303txt 0032\ntemplate Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+        " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n [...]\n}\n"
+        "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n";
+    const struct {
+        const char* name;
+        std::vector<BYTE> file;
+    } cases[] = {{"binary", w.bytes}, {"text", bytesOf(text)}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        DecodedMesh decoded;
+        ASSERT_EQ(readBytes(test.file, decoded), S_OK);
+        EXPECT_EQ(decoded.vertexCount, 3u);
+    }
+}
+
+// Where the layout wants a count the mesh library reads one from whatever lies there (in text,
+// the integer part of any number, sign included), so anything but the prescribed integers and
+// lists there is refused by the scan; the library alone may give up only after allocating for
+// such a count.
 TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     // A mesh of four vertices whose body after the vertices is given.
@@ -495,6 +522,40 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
              w.name("SkinWeights").open().string("bone").token(20).ints({1, 0}).floats({1});
              w.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).close();
          })},
+        {"skin weights on a vertex the mesh lacks", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("SkinWeights").open().string("bone").ints({1, 4}).floats({1});
+             w.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}).close();
+         })},
+        {"text, skin weights outside a mesh", bytesOf(text + "1; 3;0,1,2;; }\nSkinWeights { \"bone\"; 0; ; ; "
+                                                            "1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n")},
+        {"face on a vertex the mesh lacks", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 4}); })},
+        {"vertex colour of a vertex the mesh lacks", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshVertexColors").open().ints({1, 4}).floats({1, 1, 1, 1}).close();
+         })},
+        {"material list with another object among its materials", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshMaterialList").open().ints({2, 2, 1, 0});
+             w.name("Mterial").name("first").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close();
+             w.name("Material").name("second").open().floats({0, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0}).close().close();
+         })},
+        {"material list short of its declared materials", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshMaterialList").open().ints({2, 2, 0, 0});
+             w.name("Material").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close().close();
+         })},
+        {"face of a material the list lacks", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshMaterialList").open().ints({1, 2, 0, 1});
+             w.name("Material").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close().close();
+         })},
+        {"text, a material name glued to another character",
+         bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
+                        " Material$red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
+        {"text, a stray template keyword hides nothing",
+         bytesOf("xof 0303txt 0032\ntemplate ;\nFrame inner {\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+                 " -1; 3;0,1,2;; }\n}\n")},
         {"declaration short of its elements", mesh([&](BinaryWriter& w) {
              faces(w);
              w.name("DeclData").open().ints({2, 2, 0, 3, 0}).ints({0}).close();

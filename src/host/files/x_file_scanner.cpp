@@ -24,6 +24,10 @@ bool isDigit(BYTE c) { return c >= '0' && c <= '9'; }
 bool isNameChar(BYTE c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '-' || c >= 0x80;
 }
+// What ends a word of the text form for the mesh library: white space, braces, separators.
+bool endsWord(BYTE c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '{' || c == '}' || c == ';' || c == ',';
+}
 
 enum BinaryToken : uint16_t {
     TokenName = 1,
@@ -41,12 +45,13 @@ bool plainToken(uint16_t token) {
     return (token >= 10 && token <= 20) || token == 31 || (token >= 40 && token <= 53);
 }
 
-// A material list must hold at least one material, inline ("Material [name] { ... }") or
-// by reference ("{ name }"): the mesh library cannot cope with a list without one.
+// A material list must hold exactly the materials it declares, each inline ("Material
+// [name] { ... }") or by reference ("{ name }"), and no other objects: the mesh library
+// cannot cope with a list without materials, nor with faces whose material it skipped.
 struct MaterialListWatch {
     bool pending = false;  // a MeshMaterialList name waits for its brace
     int depth = -1;        // depth inside the open list; -1 while none is open
-    bool hasMaterial = false;
+    uint64_t materials = 0;
     int namesSince = 0;    // names directly inside the list since its last separator
     bool firstIsMaterial = false;
 
@@ -64,24 +69,29 @@ struct MaterialListWatch {
         pending = false;
         if (depth >= 0 && current == depth) namesSince = 0;
     }
-    // After the depth went up to newDepth.
-    void opened(int newDepth) {
+    // After the depth went up to newDepth; false when an object other than a material
+    // opens directly inside the list.
+    bool opened(int newDepth) {
+        bool ok = true;
         if (pending && depth < 0) {
             depth = newDepth;
-            hasMaterial = false;
+            materials = 0;
             namesSince = 0;
-        } else if (depth >= 0 && newDepth == depth + 1 && (namesSince == 0 || firstIsMaterial)) {
-            hasMaterial = true;
+        } else if (depth >= 0 && newDepth == depth + 1) {
+            ok = namesSince == 0 || firstIsMaterial;
+            ++materials;
         }
         pending = false;
+        return ok;
     }
-    // Before the depth goes down from oldDepth; false when an empty list closes.
-    bool closing(int oldDepth) {
+    // Before the depth goes down from oldDepth; false when the list closes with other than
+    // the declared number of materials (at least one).
+    bool closing(int oldDepth, uint64_t declared) {
         pending = false;
         if (depth >= 0 && oldDepth == depth + 1) namesSince = 0;
         if (depth < 0 || oldDepth != depth) return true;
         depth = -1;
-        return hasMaterial;
+        return materials > 0 && materials == declared;
     }
 };
 
@@ -102,9 +112,19 @@ public:
             named = true;
             return;
         }
-        if (templateDepth >= 0 || templateNext) return;
+        if (templateDepth >= 0) return;
+        if (templateState == TemplateKeyword) {
+            templateState = TemplateNamed;  // the template's own name, often a checked one
+            return;
+        }
+        templateState = NoTemplate;
         header = kindOf(text, length);
         named = false;
+    }
+    // Any token but a name or an opening brace: "template" must be followed by exactly its
+    // name and a brace to open a template.
+    void sawToken(uint16_t token) {
+        if (token != TokenName && token != TokenOpenBrace && token != TokenTemplate) templateState = NoTemplate;
     }
     // Whether text holds the name of a checked object as a word of its own.
     static bool holdsCheckedName(const BYTE* text, size_t length) {
@@ -122,26 +142,32 @@ public:
     }
     // False when a checked object's name is followed by something other than its own name
     // (once) and its brace.
+    // Also false for good once an object stood where it must not.
     bool headerAllows(uint16_t token) const {
-        return header == None || token == TokenOpenBrace || (token == TokenName && !named);
+        return !misplaced && (header == None || token == TokenOpenBrace || (token == TokenName && !named));
     }
-    void templateKeyword() { templateNext = true; }
+    void templateKeyword() { templateState = TemplateKeyword; }
+    bool inTemplate() const { return templateDepth >= 0; }
     void opened(int newDepth) {
         if (newDepth <= 0 || newDepth > XFileScanner::MaxDepth) return;
         settled[newDepth] = false;
-        if (templateNext) {
-            templateNext = false;
-            if (templateDepth < 0) templateDepth = newDepth;
-        }
+        if (templateState == TemplateNamed && templateDepth < 0) templateDepth = newDepth;
+        templateState = NoTemplate;
         if (header != None) {
             kind = header;
             header = None;
             dataDepth = newDepth;
             phase = 0;
+            // Skin weights and vertex colours index the vertices of the mesh they stand in.
+            if ((kind == Skin || kind == Colors) && (meshDepth < 0 || newDepth != meshDepth + 1)) misplaced = true;
+            if (kind == Mesh) meshDepth = newDepth;
             advance();
         }
     }
+    // The material count of the last material list.
+    uint64_t declaredMaterials() const { return materialCount; }
     void closing(int oldDepth) {
+        if (oldDepth == meshDepth) meshDepth = -1;
         if (oldDepth == templateDepth) templateDepth = -1;
         if (oldDepth > 0 && oldDepth <= XFileScanner::MaxDepth) settled[oldDepth] = false;
     }
@@ -173,6 +199,8 @@ public:
                 advance();
             } else if (need == Integers) {
                 const size_t take = static_cast<size_t>(std::min<uint64_t>(left, count - k));
+                for (size_t j = 0; j < take; ++j)
+                    if (word32(values + (k + j) * 4) >= limit) return false;
                 left -= take;
                 k += take - 1;
                 if (left == 0) advance();
@@ -234,15 +262,19 @@ private:
             const int at = phase++;
             switch (kind) {
                 case Mesh:
-                case Normals:  // count, vectors, count, faces of (count, indices)
+                case Normals:  // count, vectors, count, faces of (count, indices of the vectors)
                     if (at == 0 || at == 2 || at == 4) {
                         if (at == 4 && repeat == 0) return finish();
                         need = Count;
                         return;
                     }
-                    if (at == 1 && arm(Floats, count * 3)) return;
+                    if (at == 1) {
+                        vectors = count;
+                        if (kind == Mesh) meshVertices = count;
+                        if (arm(Floats, count * 3)) return;
+                    }
                     if (at == 3) repeat = count;
-                    if (at == 5 && arm(Integers, count)) return;
+                    if (at == 5 && arm(Integers, count, vectors)) return;
                     if (at == 6) --repeat, phase = 4;
                     break;
                 case Coords:  // count, pairs of floats
@@ -251,8 +283,12 @@ private:
                     if (at == 2) return finish();
                     break;
                 case MaterialList:  // material count, face count, face materials
-                    if (at <= 1) return void(need = Count);
-                    if (at == 2 && arm(Integers, count)) return;
+                    if (at == 0) return void(need = Count);
+                    if (at == 1) {
+                        materialCount = count;
+                        return void(need = Count);
+                    }
+                    if (at == 2 && arm(Integers, count, materialCount)) return;
                     if (at == 3) return finish();
                     break;
                 case Colors:  // count, entries of (index, four floats)
@@ -260,7 +296,7 @@ private:
                     if (at == 1) repeat = count;
                     if (at == 2) {
                         if (repeat == 0) return finish();
-                        arm(Integers, 1);
+                        arm(Integers, 1, meshVertices);
                         return;
                     }
                     if (at == 3) return void(arm(Floats, 4));
@@ -284,7 +320,7 @@ private:
                 case Skin:  // frame name, count, vertex indices, weights, offset matrix
                     if (at == 0) return void(need = Text);
                     if (at == 1) return void(need = Count);
-                    if (at == 2 && arm(Integers, count)) return;
+                    if (at == 2 && arm(Integers, count, meshVertices)) return;
                     if (at == 3 && arm(Floats, count)) return;
                     if (at == 4) return void(arm(Floats, 16));
                     if (at == 5) return finish();
@@ -301,9 +337,11 @@ private:
         }
     }
     // Expects an array of length values; false (nothing to wait for) when it is empty.
-    bool arm(Need kindOfValues, uint64_t length) {
+    // Integers must stay below limit.
+    bool arm(Need kindOfValues, uint64_t length, uint64_t limit = UINT64_MAX) {
         need = kindOfValues;
         left = length;
+        this->limit = limit;
         return length > 0;
     }
     void finish() {
@@ -311,10 +349,13 @@ private:
         if (dataDepth > 0 && dataDepth <= XFileScanner::MaxDepth) settled[dataDepth] = true;
     }
 
+    enum TemplateState : uint8_t { NoTemplate, TemplateKeyword, TemplateNamed };
+
     bool separatorAllowed = false;
+    bool misplaced = false;
     Kind header = None;  // a checked object's name waits for its brace
     bool named = false;  // its own name came too
-    bool templateNext = false;
+    TemplateState templateState = NoTemplate;
     int templateDepth = -1;  // depth inside an open template; nothing in it is data
     Kind kind = None;        // the object whose data is being read
     int dataDepth = 0;
@@ -323,6 +364,11 @@ private:
     uint64_t left = 0;
     uint64_t count = 0;
     uint64_t repeat = 0;
+    uint64_t limit = UINT64_MAX;  // of the integers being read
+    uint64_t vectors = 0;         // of the mesh or normals being read
+    int meshDepth = -1;           // depth inside the open mesh; -1 while none is open
+    uint64_t meshVertices = 0;
+    uint64_t materialCount = 0;
     bool settled[XFileScanner::MaxDepth + 1] = {};  // a checked object with all its data
 };
 
@@ -446,6 +492,7 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
     // The text form's tokens checked as their binary counterparts are; inside the data of a
     // checked object only numbers and separators may come.
     auto allows = [&](uint16_t token) {
+        layout.sawToken(token);
         const bool number = token == TokenInteger;
         const bool wanted = token == TokenString && layout.wantsString();
         return layout.headerAllows(token) &&
@@ -486,12 +533,12 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
         } else if (c == '{') {
             if (!allows(TokenOpenBrace)) return false;
             if (++depth > MaxDepth) return false;
-            lists.opened(depth);
+            if (!lists.opened(depth)) return false;
             layout.opened(depth);
             ++i;
         } else if (c == '}') {
             if (!allows(TokenCloseBrace)) return false;
-            if (!lists.closing(depth)) return false;
+            if (!lists.closing(depth, layout.declaredMaterials())) return false;
             layout.closing(depth);
             --depth;
             ++i;
@@ -515,10 +562,15 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
             }
             lists.separator(depth);
         } else if (isNameChar(c)) {
-            // A name may hold digits ("Frame01"); they are not numbers.
+            // A name may hold digits ("Frame01"); they are not numbers. The mesh library reads
+            // a name glued to other characters ("Material$red") as a different word, so outside
+            // templates a name must stand between word ends.
             if (!allows(TokenName)) return false;
             const size_t start = i;
             while (i < size && isNameChar(data[i])) ++i;
+            if (!layout.inTemplate() &&
+                ((start > HeaderSize && !endsWord(data[start - 1])) || (i < size && !endsWord(data[i]))))
+                return false;
             lists.name(data + start, i - start, depth);
             layout.name(data + start, i - start);
             if (MaterialListWatch::equals(data + start, i - start, "template")) layout.templateKeyword();
@@ -544,6 +596,7 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
         i += 2;
         const size_t left = size - i;
         const bool number = token == TokenInteger || token == TokenIntegerList || token == TokenFloatList;
+        layout.sawToken(token);
         const bool separatorAfterString = layout.takeSeparator() && (token == 19 || token == 20);
         const bool wanted = (token == TokenString && layout.wantsString()) || separatorAfterString;
         if (!layout.headerAllows(token) || (layout.inData() && !number && !wanted) ||
@@ -601,11 +654,11 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
             }
             case TokenOpenBrace:
                 if (++depth > MaxDepth) return false;
-                lists.opened(depth);
+                if (!lists.opened(depth)) return false;
                 layout.opened(depth);
                 break;
             case TokenCloseBrace:
-                if (!lists.closing(depth)) return false;
+                if (!lists.closing(depth, layout.declaredMaterials())) return false;
                 layout.closing(depth);
                 --depth;
                 break;
