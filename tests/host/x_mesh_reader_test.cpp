@@ -424,10 +424,13 @@ TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
 TEST(XMeshReaderTest, TemplateDeclarationsAreNotTakenForData) {
     BinaryWriter w;
     w.token(31).name("Mesh").open().name("DWORD").name("nVertices").token(20).close();
+    w.token(31).name("MeshMaterialList").open().name("DWORD").name("nMaterials").token(20).close();
     w.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2}).close();
     const std::string text =
         "xof 0303txt 0032\ntemplate Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
         " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n [...]\n}\n"
+        "template MeshMaterialList {\n <F6F23F42-7686-11cf-8F52-0040333594A3>\n DWORD nMaterials;\n"
+        " DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n}\n"
         "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n";
     const struct {
         const char* name;

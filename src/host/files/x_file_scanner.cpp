@@ -107,19 +107,21 @@ public:
     // A name that opens a checked object. Wherever it stands outside a template (even as
     // another object's name) it is taken for one, since the scan need not split the file
     // into objects just as the library does.
-    void name(const BYTE* text, size_t length) {
+    // False for the names of templates and the words inside them, which name no objects.
+    bool name(const BYTE* text, size_t length) {
         if (header != None) {
             named = true;
-            return;
+            return true;
         }
-        if (templateDepth >= 0) return;
+        if (templateDepth >= 0) return false;
         if (templateState == TemplateKeyword) {
             templateState = TemplateNamed;  // the template's own name, often a checked one
-            return;
+            return false;
         }
         templateState = NoTemplate;
         header = kindOf(text, length);
         named = false;
+        return true;
     }
     // Any token but a name or an opening brace: "template" must be followed by exactly its
     // name and a brace to open a template.
@@ -571,8 +573,7 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
             if (!layout.inTemplate() &&
                 ((start > HeaderSize && !endsWord(data[start - 1])) || (i < size && !endsWord(data[i]))))
                 return false;
-            lists.name(data + start, i - start, depth);
-            layout.name(data + start, i - start);
+            if (layout.name(data + start, i - start)) lists.name(data + start, i - start, depth);
             if (MaterialListWatch::equals(data + start, i - start, "template")) layout.templateKeyword();
         } else {
             const uint16_t token = c == ';' ? 20 : c == ',' ? 19 : 0;
@@ -609,8 +610,7 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
                 const size_t count = word32(data + i);
                 if (count > left - 4) return false;
                 if (token == TokenName) {
-                    lists.name(data + i + 4, count, depth);
-                    layout.name(data + i + 4, count);
+                    if (layout.name(data + i + 4, count)) lists.name(data + i + 4, count, depth);
                 } else {
                     lists.separator(depth);
                     layout.string();
