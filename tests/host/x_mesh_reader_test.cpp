@@ -375,12 +375,14 @@ TEST(XMeshReaderTest, BinaryListsMaySplitAtAnyValue) {
 // "template" made the scan take for a template), material lists holding another object
 // among their materials (the library skipped it and read a missing material; once as a name
 // glued to another character, which the library reads as one unknown word), and skin
-// weights on a vertex the mesh lacks (the library wrote past its table).
+// weights on a vertex the mesh lacks (the library wrote past its table), and faces of one
+// corner (the library's triangulation aborts on them).
 TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
     for (const char* name : {"oom_binary_mesh_count.x", "crash_text_quoted_braces.x", "oom_text_negative_count.x",
                              "oom_text_mesh_after_odd_name.x", "oom_text_stray_template.x",
                              "crash_binary_list_with_other_object.x", "crash_compressed_list.x",
-                             "heap_text_skin_index.x", "crash_compressed_glued_material_name.x"}) {
+                             "heap_text_skin_index.x", "crash_compressed_glued_material_name.x",
+                             "abort_text_one_corner_faces.x"}) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/x_mesh/") + name, std::ios::binary);
         const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -556,6 +558,11 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"text, a material name glued to another character",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
                         " Material$red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
+        {"text, a face of two corners", bytesOf(text + "1; 2;0,1;; }")},
+        {"a normals face of no corners", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.name("MeshNormals").open().ints({1}).floats({0, 0, 1}).ints({2, 3, 0, 0, 0, 0}).close();
+         })},
         {"text, a stray template keyword hides nothing",
          bytesOf("xof 0303txt 0032\ntemplate ;\nFrame inner {\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
                  " -1; 3;0,1,2;; }\n}\n")},

@@ -144,9 +144,9 @@ public:
     }
     // False when a checked object's name is followed by something other than its own name
     // (once) and its brace.
-    // Also false for good once an object stood where it must not.
+    // Also false for good once the layout refused what it read (refused()).
     bool headerAllows(uint16_t token) const {
-        return !misplaced && (header == None || token == TokenOpenBrace || (token == TokenName && !named));
+        return !refused_ && (header == None || token == TokenOpenBrace || (token == TokenName && !named));
     }
     void templateKeyword() { templateState = TemplateKeyword; }
     bool inTemplate() const { return templateDepth >= 0; }
@@ -161,11 +161,13 @@ public:
             dataDepth = newDepth;
             phase = 0;
             // Skin weights and vertex colours index the vertices of the mesh they stand in.
-            if ((kind == Skin || kind == Colors) && (meshDepth < 0 || newDepth != meshDepth + 1)) misplaced = true;
+            if ((kind == Skin || kind == Colors) && (meshDepth < 0 || newDepth != meshDepth + 1)) refused_ = true;
             if (kind == Mesh) meshDepth = newDepth;
             advance();
         }
     }
+    // An object stood where it must not, or a face had fewer than three corners.
+    bool refused() const { return refused_; }
     // The material count of the last material list.
     uint64_t declaredMaterials() const { return materialCount; }
     void closing(int oldDepth) {
@@ -276,7 +278,14 @@ private:
                         if (arm(Floats, count * 3)) return;
                     }
                     if (at == 3) repeat = count;
-                    if (at == 5 && arm(Integers, count, vectors)) return;
+                    if (at == 5) {
+                        // The library's triangulation cannot take points or lines for faces.
+                        if (count < 3) {
+                            refused_ = true;
+                            return finish();
+                        }
+                        if (arm(Integers, count, vectors)) return;
+                    }
                     if (at == 6) --repeat, phase = 4;
                     break;
                 case Coords:  // count, pairs of floats
@@ -354,7 +363,7 @@ private:
     enum TemplateState : uint8_t { NoTemplate, TemplateKeyword, TemplateNamed };
 
     bool separatorAllowed = false;
-    bool misplaced = false;
+    bool refused_ = false;
     Kind header = None;  // a checked object's name waits for its brace
     bool named = false;  // its own name came too
     TemplateState templateState = NoTemplate;
@@ -582,7 +591,7 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
             ++i;
         }
     }
-    return !layout.inData();
+    return !layout.inData() && !layout.refused();
 }
 
 bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
@@ -669,7 +678,7 @@ bool XFileScanner::scanBinary(const BYTE* data, size_t size, bool doubles) {
                 break;
         }
     }
-    return !layout.inData();
+    return !layout.inData() && !layout.refused();
 }
 
 }  // namespace zarnith
