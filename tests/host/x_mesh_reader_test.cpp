@@ -422,6 +422,18 @@ TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
     }
 }
 
+// Names are whole words, dots and leading digits included, as exporters write them.
+TEST(XMeshReaderTest, NamesWithDotsAndLeadingDigitsRead) {
+    const std::string text = "xof 0303txt 0032\nFrame Cube.001 {\n Mesh 01_Body {\n"
+                             "  3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
+                             "  MeshMaterialList { 1; 1; 0;; Material Mat.002 { 1.0;0.0;0.0;1.0;; 1.0;"
+                             " 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n }\n}\n";
+    DecodedMesh decoded;
+    ASSERT_EQ(readText(text, decoded), S_OK);
+    EXPECT_EQ(decoded.vertexCount, 3u);
+    EXPECT_EQ(decoded.materials.size(), 1u);
+}
+
 // Template declarations, whose bodies name the objects they describe, read in both forms.
 TEST(XMeshReaderTest, TemplateDeclarationsAreNotTakenForData) {
     BinaryWriter w;
@@ -563,6 +575,9 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
              faces(w);
              w.name("MeshNormals").open().ints({1}).floats({0, 0, 1}).ints({2, 3, 0, 0, 0, 0}).close();
          })},
+        {"text, a material name glued to a number",
+         bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
+                        " 1Material red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
         {"text, a stray template keyword hides nothing",
          bytesOf("xof 0303txt 0032\ntemplate ;\nFrame inner {\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
                  " -1; 3;0,1,2;; }\n}\n")},

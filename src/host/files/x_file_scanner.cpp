@@ -474,6 +474,25 @@ bool XFileScanner::unpack(const BYTE* data, size_t size, std::vector<BYTE>& plai
     return ok && plain.size() == total;
 }
 
+// Where a number of the text form may start, how far its characters run, and where the word
+// it stands in ends for the mesh library (white space, a brace, a separator or a quote).
+static bool numberStart(const BYTE* data, size_t i, size_t size) {
+    const BYTE c = data[i];
+    return isDigit(c) || c == '.' || ((c == '-' || c == '+') && i + 1 < size && isDigit(data[i + 1]));
+}
+static size_t numberLength(const BYTE* data, size_t start, size_t size) {
+    size_t i = start;
+    if (data[i] == '-' || data[i] == '+') ++i;
+    while (i < size && (isDigit(data[i]) || data[i] == '.' || data[i] == 'e' || data[i] == 'E' ||
+                        ((data[i] == '-' || data[i] == '+') && (data[i - 1] == 'e' || data[i - 1] == 'E'))))
+        ++i;
+    return i - start;
+}
+static size_t wordEnd(const BYTE* data, size_t i, size_t size) {
+    while (i < size && !endsWord(data[i]) && data[i] != '"') ++i;
+    return i;
+}
+
 // A float as the mesh library reads one whole: sign, digits with at most one point, exponent.
 static bool wellFormedFloat(const BYTE* text, size_t length) {
     size_t i = 0;
@@ -553,42 +572,43 @@ bool XFileScanner::scanText(const BYTE* data, size_t size) {
             layout.closing(depth);
             --depth;
             ++i;
-        } else if (isDigit(c) || c == '.' || ((c == '-' || c == '+') && i + 1 < size && isDigit(data[i + 1]))) {
-            // A number: an integer unless it has a sign, a point or an exponent.
+        } else if (numberStart(data, i, size) &&
+                   (layout.inData() || i + numberLength(data, i, size) == wordEnd(data, i, size))) {
+            // A number: an integer unless it has a sign, a point or an exponent. Outside data,
+            // digits glued to other characters ("01_Body") are a name, as for the mesh library.
             if (!allows(TokenInteger)) return false;
             const size_t start = i;
             bool whole = true;
             uint64_t value = 0;
             if (c == '-' || c == '+') ++i;
-            while (i < size && (isDigit(data[i]) || data[i] == '.' || data[i] == 'e' || data[i] == 'E' ||
-                                ((data[i] == '-' || data[i] == '+') && (data[i - 1] == 'e' || data[i - 1] == 'E')))) {
+            const size_t end = start + numberLength(data, start, size);
+            for (; i < end; ++i) {
                 if (!isDigit(data[i])) whole = false;
                 else if (value <= size) value = value * 10 + (data[i] - '0');
-                ++i;
             }
             if (whole && data[start] != '-' && value > size) return false;
+            // In data a number must end at a word end: "1Material" is one word for the library.
+            if (!layout.inTemplate() && i < size && !endsWord(data[i])) return false;
             if (layout.inData()) {
                 if (!wellFormedFloat(data + start, i - start)) return false;
                 if (!layout.textNumber(whole && isDigit(c), static_cast<uint32_t>(value))) return false;
             }
             lists.separator(depth);
-        } else if (isNameChar(c)) {
-            // A name may hold digits ("Frame01"); they are not numbers. The mesh library reads
-            // a name glued to other characters ("Material$red") as a different word, so outside
-            // templates a name must stand between word ends.
+        } else if (c == ';' || c == ',') {
+            if (!allows(c == ';' ? 20 : 19)) return false;
+            lists.separator(depth);
+            ++i;
+        } else {
+            // Any other word is a name, taken whole as the mesh library takes it: up to the
+            // next word end, so "Cube.001" is one name and "Material$red" is not "Material".
+            // Outside templates a word must not be glued to a string or what came before.
             if (!allows(TokenName)) return false;
             const size_t start = i;
-            while (i < size && isNameChar(data[i])) ++i;
-            if (!layout.inTemplate() &&
-                ((start > HeaderSize && !endsWord(data[start - 1])) || (i < size && !endsWord(data[i]))))
-                return false;
+            i = wordEnd(data, i, size);
+            const bool glued = (start > HeaderSize && !endsWord(data[start - 1])) || (i < size && data[i] == '"');
+            if (!layout.inTemplate() && glued) return false;
             if (layout.name(data + start, i - start)) lists.name(data + start, i - start, depth);
             if (MaterialListWatch::equals(data + start, i - start, "template")) layout.templateKeyword();
-        } else {
-            const uint16_t token = c == ';' ? 20 : c == ',' ? 19 : 0;
-            if (!allows(token)) return false;
-            if (token != 0) lists.separator(depth);
-            ++i;
         }
     }
     return !layout.inData() && !layout.refused();
