@@ -422,6 +422,20 @@ TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
     }
 }
 
+// A file as exporters write it: the standard templates first, a header, a material shared by
+// reference, a frame with its transform and a mesh with normals, coordinates and materials.
+TEST(XMeshReaderTest, ReadsAFileWithTheStandardTemplates) {
+    std::ifstream in(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/x_mesh/exporter_templates.x", std::ios::binary);
+    const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    DecodedMesh decoded;
+    ASSERT_EQ(readBytes(file, decoded), S_OK);
+    EXPECT_EQ(decoded.faceCount(), 2u);
+    ASSERT_EQ(decoded.materials.size(), 1u);
+    EXPECT_EQ(decoded.materials[0].textureFileName, "hull.png");
+    EXPECT_EQ(decoded.fvf, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
+}
+
 // Names are whole words, dots and leading digits included, as exporters write them.
 TEST(XMeshReaderTest, NamesWithDotsAndLeadingDigitsRead) {
     const std::string text = "xof 0303txt 0032\nFrame Cube.001 {\n Mesh 01_Body {\n"
