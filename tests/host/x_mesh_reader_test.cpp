@@ -367,22 +367,25 @@ TEST(XMeshReaderTest, BinaryListsMaySplitAtAnyValue) {
     EXPECT_EQ(facePositions(mesh, 0), (std::vector<std::vector<float>>{{0, 0, 0, 1, 0, 0, 0, 1, 0}}));
 }
 
-// Files the fuzzer found, kept in its corpus: a binary mesh whose float list swallows a name
-// so that a string stands where the face count belongs (the library took the bytes after it
-// for a count of about 2^31), compressed text whose quoted strings hide braces from the scan
-// but not from the library (a material list it saw empty), text with "-10" for a face count
-// (once as a mesh the scan took for another object's name, once inside what a stray
-// "template" made the scan take for a template), material lists holding another object
-// among their materials (the library skipped it and read a missing material; once as a name
-// glued to another character, which the library reads as one unknown word), and skin
-// weights on a vertex the mesh lacks (the library wrote past its table), and faces of one
-// corner (the library's triangulation aborts on them).
+// Files the fuzzer found, kept in its corpus:
+// - a binary mesh whose float list swallows a name so that a string stands where the face
+//   count belongs (the library took the bytes after it for a count of about 2^31);
+// - compressed text whose quoted strings hide braces from the scan but not from the library
+//   (a material list it saw empty);
+// - text with "-10" for a face count: once as a mesh the scan took for another object's name,
+//   once inside what a stray "template" made the scan take for a template, once after a
+//   template that the library ended at its first closing brace;
+// - material lists holding another object among their materials (the library skipped it and
+//   read a missing material), once as a name glued to another character, which the library
+//   reads as one unknown word;
+// - skin weights on a vertex the mesh lacks (the library wrote past its table);
+// - faces of one corner (the library's triangulation aborts on them).
 TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
     for (const char* name : {"oom_binary_mesh_count.x", "crash_text_quoted_braces.x", "oom_text_negative_count.x",
                              "oom_text_mesh_after_odd_name.x", "oom_text_stray_template.x",
                              "crash_binary_list_with_other_object.x", "crash_compressed_list.x",
                              "heap_text_skin_index.x", "crash_compressed_glued_material_name.x",
-                             "abort_text_one_corner_faces.x"}) {
+                             "abort_text_one_corner_faces.x", "oom_text_brace_in_template.x"}) {
         SCOPED_TRACE(name);
         std::ifstream in(std::string(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/x_mesh/") + name, std::ios::binary);
         const std::vector<BYTE> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -584,6 +587,9 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"text, a material name glued to another character",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
                         " Material$red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
+        {"text, a brace inside a template", bytesOf("xof 0303txt 0032\ntemplate Box {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
+                                                    " tra { }\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+                                                    " -1; 3;0,1,2;; }\n}\n")},
         {"text, a face of two corners", bytesOf(text + "1; 2;0,1;; }")},
         {"a normals face of no corners", mesh([&](BinaryWriter& w) {
              faces(w);

@@ -153,6 +153,8 @@ public:
     void opened(int newDepth) {
         if (newDepth <= 0 || newDepth > XFileScanner::MaxDepth) return;
         settled[newDepth] = false;
+        // The library ends a template at its first closing brace, so none may open inside.
+        if (templateDepth >= 0) refused_ = true;
         if (templateState == TemplateNamed && templateDepth < 0) templateDepth = newDepth;
         templateState = NoTemplate;
         if (header != None) {
@@ -166,7 +168,8 @@ public:
             advance();
         }
     }
-    // An object stood where it must not, or a face had fewer than three corners.
+    // An object stood where it must not, a brace opened inside a template, or a face had
+    // fewer than three corners.
     bool refused() const { return refused_; }
     // The material count of the last material list.
     uint64_t declaredMaterials() const { return materialCount; }
