@@ -106,8 +106,8 @@ class LayoutWatch {
 public:
     // A name that opens a checked object. Wherever it stands outside a template (even as
     // another object's name) it is taken for one, since the scan need not split the file
-    // into objects just as the library does.
-    // False for the names of templates and the words inside them, which name no objects.
+    // into objects just as the library does. False for the names of templates and the words
+    // inside them, which name no objects.
     bool name(const BYTE* text, size_t length) {
         if (header != None) {
             named = true;
@@ -143,8 +143,7 @@ public:
         return false;
     }
     // False when a checked object's name is followed by something other than its own name
-    // (once) and its brace.
-    // Also false for good once the layout refused what it read (refused()).
+    // (once) and its brace, and for good once the layout refused what it read.
     bool headerAllows(uint16_t token) const {
         return !refused_ && (header == None || token == TokenOpenBrace || (token == TokenName && !named));
     }
