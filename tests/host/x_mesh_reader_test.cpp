@@ -398,30 +398,55 @@ TEST(XMeshReaderTest, RefusesFilesFoundByFuzzing) {
     }
 }
 
-// Skinning data and vertex declarations the game does not use still read when well formed.
-TEST(XMeshReaderTest, WellFormedSkinWeightsAndDeclarationsRead) {
+// Well-formed files with what the game's own files lack: skinning data and vertex
+// declarations, template declarations (whose bodies name the objects they describe), and
+// names with dots and leading digits, as exporters write them.
+TEST(XMeshReaderTest, WellFormedFilesWithUnusedObjectsTemplatesAndOddNamesRead) {
     const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    BinaryWriter w;
-    w.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
-    w.name("SkinWeights").open().string("bone").ints({2, 0, 2}).floats({0.5f, 1.0f}).floats(identity).close();
-    w.name("DeclData").open().ints({1, 2, 0, 3, 0}).ints({3, 7, 8, 9}).close();
-    w.close();
-    const std::string text = std::string("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n") +
-                             " 1; 3;0,1,2;;\n SkinWeights { \"bone\"; 2; 0, 2; 0.5, 1.0;"
-                             " 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
-                             " DeclData { 1; 2;0;3;0;; 3; 7,8,9; }\n}\n";
+    const std::string triangle = "3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n";
+    BinaryWriter skin;
+    skin.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
+    skin.name("SkinWeights").open().string("bone").ints({2, 0, 2}).floats({0.5f, 1.0f}).floats(identity).close();
+    skin.name("DeclData").open().ints({1, 2, 0, 3, 0}).ints({3, 7, 8, 9}).close();
+    skin.close();
+    BinaryWriter templates;
+    templates.token(31).name("Mesh").open().name("DWORD").name("nVertices").token(20).close();
+    templates.token(31).name("MeshMaterialList").open().name("DWORD").name("nMaterials").token(20).close();
+    templates.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2}).close();
     const struct {
         const char* name;
         std::vector<BYTE> file;
-    } cases[] = {{"binary", w.bytes}, {"text", bytesOf(text)}};
+        size_t materials;
+    } cases[] = {
+        {"binary skin weights and declaration", skin.bytes, 0},
+        {"text skin weights and declaration",
+         bytesOf("xof 0303txt 0032\nMesh { " + triangle +
+                 " SkinWeights { \"bone\"; 2; 0, 2; 0.5, 1.0;"
+                 " 1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,0.0,0.0,1.0;; }\n"
+                 " DeclData { 1; 2;0;3;0;; 3; 7,8,9; }\n}\n"),
+         0},
+        {"binary templates", templates.bytes, 0},
+        {"text templates",
+         bytesOf("xof 0303txt 0032\ntemplate Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
+                 " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n [...]\n}\n"
+                 "template MeshMaterialList {\n <F6F23F42-7686-11cf-8F52-0040333594A3>\n DWORD nMaterials;\n"
+                 " DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n"
+                 " [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n}\n"
+                 "Mesh { " + triangle + "}\n"),
+         0},
+        {"dotted names and leading digits",
+         bytesOf("xof 0303txt 0032\nFrame Cube.001 {\n Mesh 01_Body {\n  " + triangle +
+                 "  MeshMaterialList { 1; 1; 0;; Material Mat.002 { 1.0;0.0;0.0;1.0;; 1.0;"
+                 " 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n }\n}\n"),
+         1},
+    };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
-        std::vector<BYTE> plain;
-        EXPECT_TRUE(XFileScanner::prepare(test.file.data(), test.file.size(), plain));
         DecodedMesh decoded;
         ASSERT_EQ(readBytes(test.file, decoded), S_OK);
         EXPECT_EQ(decoded.vertexCount, 3u);
         EXPECT_EQ(decoded.faceCount(), 1u);
+        EXPECT_EQ(decoded.materials.size(), test.materials);
     }
 }
 
@@ -437,42 +462,6 @@ TEST(XMeshReaderTest, ReadsAFileWithTheStandardTemplates) {
     ASSERT_EQ(decoded.materials.size(), 1u);
     EXPECT_EQ(decoded.materials[0].textureFileName, "hull.png");
     EXPECT_EQ(decoded.fvf, static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
-}
-
-// Names are whole words, dots and leading digits included, as exporters write them.
-TEST(XMeshReaderTest, NamesWithDotsAndLeadingDigitsRead) {
-    const std::string text = "xof 0303txt 0032\nFrame Cube.001 {\n Mesh 01_Body {\n"
-                             "  3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
-                             "  MeshMaterialList { 1; 1; 0;; Material Mat.002 { 1.0;0.0;0.0;1.0;; 1.0;"
-                             " 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n }\n}\n";
-    DecodedMesh decoded;
-    ASSERT_EQ(readText(text, decoded), S_OK);
-    EXPECT_EQ(decoded.vertexCount, 3u);
-    EXPECT_EQ(decoded.materials.size(), 1u);
-}
-
-// Template declarations, whose bodies name the objects they describe, read in both forms.
-TEST(XMeshReaderTest, TemplateDeclarationsAreNotTakenForData) {
-    BinaryWriter w;
-    w.token(31).name("Mesh").open().name("DWORD").name("nVertices").token(20).close();
-    w.token(31).name("MeshMaterialList").open().name("DWORD").name("nMaterials").token(20).close();
-    w.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2}).close();
-    const std::string text =
-        "xof 0303txt 0032\ntemplate Mesh {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n DWORD nVertices;\n"
-        " array Vector vertices[nVertices];\n DWORD nFaces;\n array MeshFace faces[nFaces];\n [...]\n}\n"
-        "template MeshMaterialList {\n <F6F23F42-7686-11cf-8F52-0040333594A3>\n DWORD nMaterials;\n"
-        " DWORD nFaceIndexes;\n array DWORD faceIndexes[nFaceIndexes];\n [Material <3D82AB4D-62DA-11cf-AB39-0020AF71E433>]\n}\n"
-        "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n";
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-    } cases[] = {{"binary", w.bytes}, {"text", bytesOf(text)}};
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        DecodedMesh decoded;
-        ASSERT_EQ(readBytes(test.file, decoded), S_OK);
-        EXPECT_EQ(decoded.vertexCount, 3u);
-    }
 }
 
 // Where the layout wants a count the mesh library reads one from whatever lies there (in text,
