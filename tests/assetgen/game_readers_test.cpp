@@ -16,6 +16,7 @@
 #include "assetgen/decoded_image.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recording_device.h"
+#include "host/recording_test_device.h"
 #include "platform/d3dx.h"
 
 namespace zarnith::assetgen {
@@ -42,17 +43,7 @@ protected:
         previous_ = fs::current_path();
         fs::current_path(*folder_);
         host_.install();
-        RecordingDeviceSetup setup;
-        setup.deviceType = D3DDEVTYPE_HAL;
-        setup.caps = RecordingDevice::hardwareCaps(0);
-        D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = 640;
-        params.BackBufferHeight = 480;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        ASSERT_EQ(RecordingDevice::create(setup, &params, &device_), S_OK);
+        ASSERT_EQ(test::makeRecordingTestDevice(640, 480, &device_), S_OK);
     }
     void TearDown() override {
         if (device_ != nullptr) {

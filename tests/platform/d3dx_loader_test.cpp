@@ -13,6 +13,7 @@
 #include "host/dds_fixture.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/recording_device.h"
+#include "host/recording_test_device.h"
 
 namespace zarnith {
 namespace {
@@ -70,17 +71,7 @@ protected:
         previous_ = fs::current_path();
         fs::current_path(folder_);
         host_.install();
-        RecordingDeviceSetup setup;
-        setup.deviceType = D3DDEVTYPE_HAL;
-        setup.caps = RecordingDevice::hardwareCaps(0);
-        D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        ASSERT_EQ(RecordingDevice::create(setup, &params, &device_), S_OK);
+        ASSERT_EQ(test::makeRecordingTestDevice(64, 64, &device_), S_OK);
     }
     void TearDown() override {
         if (device_ != nullptr) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/headless/recording_device.h"
+#include "host/recording_test_device.h"
 #include "render/mesh_object.h"
 #include "platform/d3dx.h"
 
@@ -17,17 +18,7 @@ namespace zarnith::testing {
 class RecordingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        RecordingDeviceSetup setup;
-        setup.deviceType = D3DDEVTYPE_HAL;
-        setup.caps = RecordingDevice::hardwareCaps(0);
-        D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = 640;
-        params.BackBufferHeight = 480;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        ASSERT_EQ(RecordingDevice::create(setup, &params, &device), S_OK);
+        ASSERT_EQ(test::makeRecordingTestDevice(640, 480, &device), S_OK);
         ASSERT_EQ(device->BeginScene(), S_OK);
     }
     void TearDown() override {

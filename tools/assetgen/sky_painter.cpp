@@ -145,23 +145,14 @@ Colour SkyPainter::environment(const Vector3& d) const {
     return c;
 }
 
-Image SkyPainter::paintFace(int face, int size) const {
-    const CubeFace& f = CubeFaces[face];
-    Image image(size, size, rgb(0, 0, 0));
-    const float inv = 1.0f / static_cast<float>(size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            float s = (x + 0.5f) * inv * 2.0f - 1.0f;
-            float t = (y + 0.5f) * inv * 2.0f - 1.0f;
-            Vector3 d = (f.axis + f.right * s + f.down * t).normalized();
-            image.at(x, y) = background(d);
-        }
-    }
-    paintStars(image, face, 1.0f);
-    return image;
-}
+Image SkyPainter::paintFace(int face, int size) const { return paintDirections(face, size, &SkyPainter::background, 1.0f); }
 
 Image SkyPainter::paintEnvironmentFace(int face, int size) const {
+    return paintDirections(face, size, &SkyPainter::environment, 0.6f);
+}
+
+Image SkyPainter::paintDirections(int face, int size, Colour (SkyPainter::*colourOf)(const Vector3&) const,
+                                  float gain) const {
     const CubeFace& f = CubeFaces[face];
     Image image(size, size, rgb(0, 0, 0));
     const float inv = 1.0f / static_cast<float>(size);
@@ -170,10 +161,10 @@ Image SkyPainter::paintEnvironmentFace(int face, int size) const {
             float s = (x + 0.5f) * inv * 2.0f - 1.0f;
             float t = (y + 0.5f) * inv * 2.0f - 1.0f;
             Vector3 d = (f.axis + f.right * s + f.down * t).normalized();
-            image.at(x, y) = environment(d);
+            image.at(x, y) = (this->*colourOf)(d);
         }
     }
-    paintStars(image, face, 0.6f);
+    paintStars(image, face, gain);
     return image;
 }
 

@@ -39,6 +39,8 @@ private:
     };
     Colour background(const Vector3& direction) const;
     Colour environment(const Vector3& direction) const;
+    // A face whose every pixel is colourOf its direction, then the stars at gain.
+    Image paintDirections(int face, int size, Colour (SkyPainter::*colourOf)(const Vector3&) const, float gain) const;
     // Splats the stars that fall on the face, their brightness times gain.
     void paintStars(Image& image, int face, float gain) const;
     std::vector<Star> stars_;

@@ -212,26 +212,13 @@ HRESULT AlSoundBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCALL
 
 HRESULT AlSoundBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
                             DWORD flags) {
-    const DWORD size = static_cast<DWORD>(samples_->memory.size());
-    if (part1 == nullptr || bytes1 == nullptr || flags != 0) return E_INVALIDARG;
-    if (offset >= size || bytes == 0 || bytes > size) return E_INVALIDARG;
-    if (samples_->locked) return DSERR_INVALIDCALL;
-    const DWORD first = std::min(bytes, size - offset);
-    *part1 = samples_->memory.data() + offset;
-    *bytes1 = first;
-    if (part2 != nullptr) *part2 = first < bytes ? samples_->memory.data() : nullptr;
-    if (bytes2 != nullptr) *bytes2 = first < bytes && part2 != nullptr ? bytes - first : 0;
-    samples_->locked = true;
-    return S_OK;
+    return lockSamples(samples_->memory, samples_->locked, offset, bytes, part1, bytes1, part2, bytes2, flags);
 }
 
 HRESULT AlSoundBuffer::Unlock(void* part1, DWORD bytes1, void*, DWORD) {
-    if (!samples_->locked) return DSERR_INVALIDCALL;
-    BYTE* begin = samples_->memory.data();
-    auto* first = static_cast<BYTE*>(part1);
-    if (first != nullptr && (first < begin || first + bytes1 > begin + samples_->memory.size())) return E_INVALIDARG;
-    samples_->locked = false;
-    const HRESULT hr = samples_->upload();
+    HRESULT hr = unlockSamples(samples_->memory, samples_->locked, part1, bytes1);
+    if (FAILED(hr)) return hr;
+    hr = samples_->upload();
     if (SUCCEEDED(hr)) attach();
     return hr;
 }

@@ -1,5 +1,6 @@
 #include "host/audio/sound_format.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zarnith {
@@ -43,6 +44,30 @@ bool validVolume(LONG volume) { return volume >= DSBVOLUME_MIN && volume <= DSBV
 
 bool validFrequency(DWORD frequency) {
     return frequency == DSBFREQUENCY_ORIGINAL || (frequency >= DSBFREQUENCY_MIN && frequency <= DSBFREQUENCY_MAX);
+}
+
+HRESULT lockSamples(std::vector<BYTE>& memory, bool& locked, DWORD offset, DWORD bytes, void** part1, DWORD* bytes1,
+                    void** part2, DWORD* bytes2, DWORD flags) {
+    const auto size = static_cast<DWORD>(memory.size());
+    if (part1 == nullptr || bytes1 == nullptr || flags != 0) return E_INVALIDARG;
+    if (offset >= size || bytes == 0 || bytes > size) return E_INVALIDARG;
+    if (locked) return DSERR_INVALIDCALL;
+    const DWORD first = std::min(bytes, size - offset);
+    *part1 = memory.data() + offset;
+    *bytes1 = first;
+    if (part2 != nullptr) *part2 = first < bytes ? memory.data() : nullptr;
+    if (bytes2 != nullptr) *bytes2 = first < bytes && part2 != nullptr ? bytes - first : 0;
+    locked = true;
+    return S_OK;
+}
+
+HRESULT unlockSamples(const std::vector<BYTE>& memory, bool& locked, const void* part1, DWORD bytes1) {
+    if (!locked) return DSERR_INVALIDCALL;
+    const BYTE* begin = memory.data();
+    const auto* first = static_cast<const BYTE*>(part1);
+    if (first != nullptr && (first < begin || first + bytes1 > begin + memory.size())) return E_INVALIDARG;
+    locked = false;
+    return S_OK;
 }
 
 }  // namespace zarnith

@@ -5,6 +5,8 @@
 
 #include "platform/sound_device.h"
 
+#include <vector>
+
 namespace zarnith {
 
 // S_OK, or DSERR_BADFORMAT for a format the devices cannot play.
@@ -19,5 +21,12 @@ float gainFromVolume(LONG volume);
 bool validVolume(LONG volume);
 // DSBFREQUENCY_ORIGINAL or within DSBFREQUENCY_MIN..DSBFREQUENCY_MAX.
 bool validFrequency(DWORD frequency);
+
+// A buffer's lock as both devices give it: the bytes from offset on, wrapping to the start in
+// the second part, one lock at a time (locked tells and keeps it).
+HRESULT lockSamples(std::vector<BYTE>& memory, bool& locked, DWORD offset, DWORD bytes, void** part1, DWORD* bytes1,
+                    void** part2, DWORD* bytes2, DWORD flags);
+// Ends that lock; the first part given back must lie inside memory.
+HRESULT unlockSamples(const std::vector<BYTE>& memory, bool& locked, const void* part1, DWORD bytes1);
 
 }  // namespace zarnith

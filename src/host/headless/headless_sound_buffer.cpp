@@ -118,26 +118,11 @@ HRESULT HeadlessSoundBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVAL
 
 HRESULT HeadlessSoundBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2,
                                   DWORD* bytes2, DWORD flags) {
-    const auto size = static_cast<DWORD>(memory_->bytes.size());
-    if (part1 == nullptr || bytes1 == nullptr || flags != 0) return E_INVALIDARG;
-    if (offset >= size || bytes == 0 || bytes > size) return E_INVALIDARG;
-    if (memory_->locked) return DSERR_INVALIDCALL;
-    const DWORD first = std::min(bytes, size - offset);
-    *part1 = memory_->bytes.data() + offset;
-    *bytes1 = first;
-    if (part2 != nullptr) *part2 = first < bytes ? memory_->bytes.data() : nullptr;
-    if (bytes2 != nullptr) *bytes2 = first < bytes && part2 != nullptr ? bytes - first : 0;
-    memory_->locked = true;
-    return S_OK;
+    return lockSamples(memory_->bytes, memory_->locked, offset, bytes, part1, bytes1, part2, bytes2, flags);
 }
 
 HRESULT HeadlessSoundBuffer::Unlock(void* part1, DWORD bytes1, void*, DWORD) {
-    if (!memory_->locked) return DSERR_INVALIDCALL;
-    BYTE* begin = memory_->bytes.data();
-    auto* first = static_cast<BYTE*>(part1);
-    if (first != nullptr && (first < begin || first + bytes1 > begin + memory_->bytes.size())) return E_INVALIDARG;
-    memory_->locked = false;
-    return S_OK;
+    return unlockSamples(memory_->bytes, memory_->locked, part1, bytes1);
 }
 
 }  // namespace zarnith
