@@ -33,16 +33,6 @@ AssetReader* installedReader() {
     return host != nullptr ? host->assetReader() : nullptr;
 }
 
-UINT fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 bool isDefaultFormat(D3DFORMAT format) {
     return format == D3DFMT_UNKNOWN || static_cast<UINT>(format) == D3DX_DEFAULT;
 }
@@ -351,7 +341,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     if (width == D3DX_DEFAULT || width == 0) width = image.width;
     if (height == D3DX_DEFAULT || height == 0) height = image.height;
     if (width > MaxImageDimension || height > MaxImageDimension) return D3DERR_INVALIDCALL;
-    const UINT chain = fullChain(width, height);
+    const UINT chain = PixelConverter::fullChain(width, height);
     const UINT levels = mipLevels == D3DX_DEFAULT || mipLevels == 0 ? chain : std::min(mipLevels, chain);
     if (isDefaultFormat(format)) format = image.format;
     // Block-compressed data is only taken as it is; anything else to make is 32-bit.
@@ -380,7 +370,7 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, const char* fil
     if (!image.isCube() || image.width != image.height || image.levelCount == 0 ||
         image.levels.size() < static_cast<size_t>(6) * image.levelCount)
         return D3DXERR_INVALIDDATA;
-    const UINT levels = fullChain(image.width, image.height);
+    const UINT levels = PixelConverter::fullChain(image.width, image.height);
     D3DFORMAT format = image.format;
     if (PixelConverter::isBlockCompressed(format) && image.levelCount < levels) format = D3DFMT_A8R8G8B8;
     hr = createCube(device, image, levels, format, texture);

@@ -18,6 +18,8 @@ public:
     // Bytes of one row of pixels (of 4 x 4 blocks for DXT formats) and the number of rows.
     static UINT pitchOf(D3DFORMAT format, UINT width);
     static UINT rowsOf(D3DFORMAT format, UINT height);
+    // Levels of a full mip chain of width x height, down to 1 x 1.
+    static UINT fullChain(UINT width, UINT height);
 
     // level (in format) as width x height colours 0xAARRGGBB; false for a format that
     // canDecode() refuses or a level whose bytes are short of its size.

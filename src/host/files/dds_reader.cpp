@@ -1,5 +1,7 @@
 #include "host/files/dds_reader.h"
 
+#include "platform/pixel_converter.h"
+
 #include <cstring>
 #include <new>
 
@@ -98,16 +100,6 @@ bool describe(const BYTE* pf, Layout& layout) {
     return true;
 }
 
-UINT fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 // Bytes one level takes in the file.
 uint64_t fileBytesOf(const Layout& layout, UINT width, UINT height) {
     if (layout.blockBytes != 0)
@@ -166,7 +158,7 @@ HRESULT DdsReader::read(const BYTE* data, size_t size, DecodedImage& image) {
     }
     UINT levels = 1;
     if (((flags & FlagMipMapCount) != 0 || (caps & CapsMipMap) != 0) && mipCount > 1) levels = mipCount;
-    if (levels > fullChain(width, height)) return D3DXERR_INVALIDDATA;
+    if (levels > PixelConverter::fullChain(width, height)) return D3DXERR_INVALIDDATA;
 
     // The whole file is measured before anything is allocated.
     uint64_t needed = 0;

@@ -4,6 +4,7 @@
 #include "host/gl/gl_pipeline_state.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_texture_format.h"
+#include "platform/pixel_converter.h"
 
 #include <epoxy/gl.h>
 
@@ -11,7 +12,7 @@ namespace zarnith {
 
 GlCubeTexture::GlCubeTexture(GlDevice* device, UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool)
     : link_(device, this, pool), usage_(usage) {
-    if (levels == 0) levels = GlTexture::fullChain(edge, edge);
+    if (levels == 0) levels = PixelConverter::fullChain(edge, edge);
     levelCount_ = levels;
     surfaces_.resize(static_cast<size_t>(Faces) * levels);
     lockFlags_.assign(surfaces_.size(), 0);

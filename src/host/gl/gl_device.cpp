@@ -10,6 +10,7 @@
 #include "host/headless/surface_level.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
+#include "platform/pixel_converter.h"
 
 #include <epoxy/gl.h>
 
@@ -635,7 +636,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
     if (width == 0 || height == 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
-        levels > GlTexture::fullChain(width, height) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        levels > PixelConverter::fullChain(width, height) || !validPool(pool) || !usageFitsPool(usage, pool) ||
         (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 || !SurfaceLevel::isTextureFormat(format))
         return D3DERR_INVALIDCALL;
     if (!current()) return D3DERR_DEVICELOST;
@@ -653,7 +654,7 @@ HRESULT GlDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORM
                                     IDirect3DCubeTexture8** texture) {
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (edge == 0 || edge > maxTextureSize_ || levels > GlTexture::fullChain(edge, edge) || !validPool(pool) ||
+    if (edge == 0 || edge > maxTextureSize_ || levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) ||
         !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 ||
         !SurfaceLevel::isTextureFormat(format))
         return D3DERR_INVALIDCALL;

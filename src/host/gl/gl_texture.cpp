@@ -3,25 +3,16 @@
 #include "host/gl/gl_device.h"
 #include "host/gl/gl_pipeline_state.h"
 #include "host/gl/gl_texture_format.h"
+#include "platform/pixel_converter.h"
 
 #include <epoxy/gl.h>
 
 namespace zarnith {
 
-UINT GlTexture::fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                      D3DPOOL pool)
     : link_(device, this, pool), usage_(usage) {
-    if (levels == 0) levels = fullChain(width, height);
+    if (levels == 0) levels = PixelConverter::fullChain(width, height);
     levels_.resize(levels);
     lockFlags_.assign(levels, 0);
     for (SurfaceLevel& level : levels_) {

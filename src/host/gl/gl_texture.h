@@ -15,8 +15,6 @@ public:
     // valid() tells whether the OpenGL texture could be made.
     GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
 
-    // Number of levels of the whole chain of a width x height texture.
-    static UINT fullChain(UINT width, UINT height);
 
     bool valid() const { return name_ != 0; }
     unsigned glName() const { return name_; }

@@ -2,12 +2,13 @@
 
 #include "host/headless/recording_device.h"
 #include "host/headless/recording_texture.h"
+#include "platform/pixel_converter.h"
 
 namespace zarnith {
 
 RecordingCubeTexture::RecordingCubeTexture(RecordingDevice* device, UINT edge, UINT levels, DWORD usage,
                                            D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), usage_(usage), levelCount_(levels == 0 ? RecordingTexture::fullChain(edge, edge) : levels) {
+    : link_(device, this, pool), usage_(usage), levelCount_(levels == 0 ? PixelConverter::fullChain(edge, edge) : levels) {
     levels_.resize(static_cast<size_t>(FaceCount) * levelCount_);
     for (UINT face = 0; face < FaceCount; ++face) {
         UINT size = edge;

@@ -8,6 +8,7 @@
 #include "host/headless/recording_texture.h"
 #include "host/headless/recording_vertex_buffer.h"
 #include "platform/windowing.h"
+#include "platform/pixel_converter.h"
 
 #include <algorithm>
 
@@ -565,7 +566,7 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
     HRESULT result = S_OK;
     RecordingTexture* made = nullptr;
     if (texture == nullptr || width == 0 || height == 0 || width > setup_.caps.MaxTextureWidth ||
-        height > setup_.caps.MaxTextureHeight || levels > RecordingTexture::fullChain(width, height) ||
+        height > setup_.caps.MaxTextureHeight || levels > PixelConverter::fullChain(width, height) ||
         !validPool(pool) || !usageFitsPool(usage, pool) || (usage & D3DUSAGE_DEPTHSTENCIL) != 0 ||
         !SurfaceLevel::isTextureFormat(format) ||
         ((usage & D3DUSAGE_RENDERTARGET) != 0 && !SurfaceLevel::isRenderTargetFormat(format)))
@@ -592,7 +593,7 @@ HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, 
     HRESULT result = S_OK;
     RecordingCubeTexture* made = nullptr;
     if (texture == nullptr || edge == 0 || edge > setup_.caps.MaxTextureWidth ||
-        levels > RecordingTexture::fullChain(edge, edge) || !validPool(pool) || !usageFitsPool(usage, pool) ||
+        levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) || !usageFitsPool(usage, pool) ||
         (usage & D3DUSAGE_DEPTHSTENCIL) != 0 || !SurfaceLevel::isTextureFormat(format) ||
         (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
         result = D3DERR_INVALIDCALL;

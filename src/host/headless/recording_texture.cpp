@@ -1,23 +1,14 @@
 #include "host/headless/recording_texture.h"
 
 #include "host/headless/recording_device.h"
+#include "platform/pixel_converter.h"
 
 namespace zarnith {
-
-UINT RecordingTexture::fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
 
 RecordingTexture::RecordingTexture(RecordingDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                                    D3DFORMAT format, D3DPOOL pool)
     : link_(device, this, pool), usage_(usage) {
-    if (levels == 0) levels = fullChain(width, height);
+    if (levels == 0) levels = PixelConverter::fullChain(width, height);
     levels_.resize(levels);
     for (SurfaceLevel& level : levels_) {
         level.init(width, height, format);

@@ -16,8 +16,6 @@ public:
     RecordingTexture(RecordingDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                      D3DPOOL pool);
 
-    // Number of levels of the whole chain of a width x height texture.
-    static UINT fullChain(UINT width, UINT height);
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
