@@ -105,6 +105,8 @@ public:
     // Enter on MODE or DONE: recreates the device in mode optionsModeIndex when it differs
     // from the one in use. S_OK when nothing had to change; an exit-kind error otherwise.
     HRESULT applyDisplayMode();
+    // Enter, Left and Right alike flip the on/off option of row; other rows stay.
+    void toggleOptionRow(int32_t row);
 
     // Cue helpers shared by the flow and the world update (game_app_world.cpp); an empty cue
     // or a cue without its buffer 0 is skipped and never playing.

@@ -239,13 +239,6 @@ HRESULT GameApp::optionsMenuStep() {
                 if (FAILED(hr)) return hr;
                 break;
             }
-            case InvertRow: toggle(invertPitch); break;
-            case HeadlightRow:
-                toggle(headlightOn);
-                ship->setHeadlight(headlightOn != 0);
-                break;
-            case ReflectionsRow: toggle(reflectionsOn); break;
-            case ZephyraRow: toggle(zephyraOn); break;
             case DoneRow: {
                 gameState = GameState::MainMenu;
                 if (gameInProgress != 0) menuCursor += 1;
@@ -253,7 +246,7 @@ HRESULT GameApp::optionsMenuStep() {
                 if (FAILED(hr)) return hr;
                 return reenter();
             }
-            default: break;
+            default: toggleOptionRow(optionsCursor); break;
         }
     }
 
@@ -273,13 +266,6 @@ HRESULT GameApp::optionsMenuStep() {
                     }
                 }
                 break;
-            case InvertRow: toggle(invertPitch); break;
-            case HeadlightRow:
-                toggle(headlightOn);
-                ship->setHeadlight(headlightOn != 0);
-                break;
-            case ReflectionsRow: toggle(reflectionsOn); break;
-            case ZephyraRow: toggle(zephyraOn); break;
             case SensitivityRow:
                 // Outside 0..10 (a stored value) the first step wraps into the range.
                 if (left) {
@@ -290,10 +276,23 @@ HRESULT GameApp::optionsMenuStep() {
                     if (sensitivity > 10) sensitivity = 0;
                 }
                 break;
-            default: break;
+            default: toggleOptionRow(optionsCursor); break;
         }
     }
     return S_OK;
+}
+
+void GameApp::toggleOptionRow(int32_t row) {
+    switch (row) {
+        case InvertRow: toggle(invertPitch); break;
+        case HeadlightRow:
+            toggle(headlightOn);
+            ship->setHeadlight(headlightOn != 0);
+            break;
+        case ReflectionsRow: toggle(reflectionsOn); break;
+        case ZephyraRow: toggle(zephyraOn); break;
+        default: break;
+    }
 }
 
 HRESULT GameApp::applyDisplayMode() {
