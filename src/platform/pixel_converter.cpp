@@ -106,16 +106,6 @@ bool PixelConverter::canEncode(D3DFORMAT format) { return bytesPerPixel(format) 
 
 bool PixelConverter::canDecode(D3DFORMAT format) { return canEncode(format) || isBlockCompressed(format); }
 
-UINT PixelConverter::fullChain(UINT width, UINT height) {
-    UINT levels = 1;
-    while (width > 1 || height > 1) {
-        width = width > 1 ? width / 2 : 1;
-        height = height > 1 ? height / 2 : 1;
-        ++levels;
-    }
-    return levels;
-}
-
 UINT PixelConverter::pitchOf(D3DFORMAT format, UINT width) {
     if (isBlockCompressed(format)) return (width + 3) / 4 * (format == D3DFMT_DXT1 ? 8 : 16);
     return width * bytesPerPixel(format);

@@ -18,8 +18,17 @@ public:
     // Bytes of one row of pixels (of 4 x 4 blocks for DXT formats) and the number of rows.
     static UINT pitchOf(D3DFORMAT format, UINT width);
     static UINT rowsOf(D3DFORMAT format, UINT height);
-    // Levels of a full mip chain of width x height, down to 1 x 1.
-    static UINT fullChain(UINT width, UINT height);
+    // Levels of a full mip chain of width x height, down to 1 x 1 (inline: the file readers
+    // that use it link on their own in the fuzz targets).
+    static UINT fullChain(UINT width, UINT height) {
+        UINT levels = 1;
+        while (width > 1 || height > 1) {
+            width = width > 1 ? width / 2 : 1;
+            height = height > 1 ? height / 2 : 1;
+            ++levels;
+        }
+        return levels;
+    }
 
     // level (in format) as width x height colours 0xAARRGGBB; false for a format that
     // canDecode() refuses or a level whose bytes are short of its size.
