@@ -144,11 +144,19 @@ out vec4 fragColor;
 uniform vec4 u_textureFactor;
 )";
 
+// The name of stage i's texture sample in the fragment program ("t0" ...).
+std::string textureSampleName(UINT stage) {
+    char name[16];
+    std::snprintf(name, sizeof(name), "t%u", stage);
+    return name;
+}
+
 // What an argument of stage i reads; a stage without a texture reads opaque white.
 std::string argumentText(GlShaderProgram::CombineArg arg, UINT stage, GlShaderProgram::TextureKind kind) {
     switch (arg) {
         case GlShaderProgram::ArgTexture:
-            return kind == GlShaderProgram::NoTexture ? "vec4(1.0)" : "t" + std::to_string(stage);
+            if (kind == GlShaderProgram::NoTexture) return "vec4(1.0)";
+            return textureSampleName(stage);
         case GlShaderProgram::ArgDiffuse:
             return "v_diffuse";
         case GlShaderProgram::ArgCurrent:
