@@ -211,8 +211,10 @@ protected:
         float ahead = 0.02f;
         for (const JsonValue& a : asteroids.items) {
             std::string at;
-            for (size_t i = 0; i < 3; ++i)
-                at += " " + number(a["position"][i].asFloat() + a["velocity"][i].asFloat() * ahead);
+            for (size_t i = 0; i < 3; ++i) {
+                at += ' ';
+                at += number(a["position"][i].asFloat() + a["velocity"][i].asFloat() * ahead);
+            }
             s += "set ship.position" + at + "\nset ship.speed 0\nframes 1\n";
             ahead += 0.02f;
         }

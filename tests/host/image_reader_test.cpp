@@ -69,7 +69,7 @@ TEST(ImageReaderTest, DecodesEachKindToItsFormat) {
 
 // Writes a big-endian 32-bit value (PNG header fields).
 void putBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+    for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
 TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
