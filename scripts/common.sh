@@ -7,7 +7,7 @@ ZARNITH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZARNITH_PLAY_PACKAGES=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libepoxy-dev libopenal-dev libassimp-dev libstb-dev zlib1g-dev
-  libfreetype-dev fonts-dejavu-core libgl1-mesa-dri
+  libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri
 )
 # What only the tests, the fuzz runs and the benchmarks need.
 ZARNITH_TEST_PACKAGES=(

@@ -11,9 +11,20 @@ namespace zarnith::assetgen {
 
 namespace {
 
-const char* const FontFiles[] = {
-    "DejaVuSans.ttf",       "DejaVuSans-Bold.ttf", "DejaVuSansCondensed-Bold.ttf", "DejaVuSerif.ttf",
-    "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSansMono.ttf",       "DejaVuSansMono-Bold.ttf",
+// Debian keeps the condensed and italic faces apart from the core ones.
+struct FontFile {
+    const char* name;
+    const char* package;
+};
+const FontFile FontFiles[] = {
+    {"DejaVuSans.ttf", "fonts-dejavu-core"},
+    {"DejaVuSans-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSansCondensed-Bold.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSerif.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Bold.ttf", "fonts-dejavu-core"},
+    {"DejaVuSerif-Italic.ttf", "fonts-dejavu-extra"},
+    {"DejaVuSansMono.ttf", "fonts-dejavu-core"},
+    {"DejaVuSansMono-Bold.ttf", "fonts-dejavu-core"},
 };
 constexpr int FaceCount = 8;
 
@@ -68,9 +79,9 @@ bool TextPainter::open(const std::string& fontDir, std::string& error) {
         return false;
     }
     for (int i = 0; i < FaceCount; ++i) {
-        std::string path = fontDir + "/" + FontFiles[i];
+        std::string path = fontDir + "/" + FontFiles[i].name;
         if (FT_New_Face(fonts_->library, path.c_str(), 0, &fonts_->faces[i]) != 0) {
-            error = "cannot load the font " + path + " (Debian package fonts-dejavu-core)";
+            error = "cannot load the font " + path + " (Debian package " + FontFiles[i].package + ")";
             return false;
         }
     }
