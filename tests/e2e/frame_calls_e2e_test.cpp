@@ -250,7 +250,8 @@ TEST(FrameCalls, ABadCallsDirectiveIsAScriptError) {
         {"calls\nframes 1\n", "line 1: calls: no frame has been presented yet\n"},
         {"message WM_SIZE SIZE_MINIMIZED\nframes 3\ncalls\n", "line 3: calls: no frame has been presented yet\n"},
         {"frames 1\ncalls all\n", "line 2: usage: calls\n"},
-        {"device gl\nframes 1\ncalls\n", "line 3: calls needs device recording (the OpenGL device keeps no call log)\n"},
+        {"device gl\nframes 1\ncalls\n",
+         "line 3: calls needs device recording (the OpenGL device keeps no call log)\n"},
     };
     for (const Case& c : cases) {
         const test::SimResult r = folder.run(c.script);

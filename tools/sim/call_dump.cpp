@@ -389,7 +389,8 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             break;
         case DeviceOp::UnlockVertexBuffer:
         case DeviceOp::UnlockIndexBuffer:
-            writeResource(json, call.op == DeviceOp::UnlockVertexBuffer ? "vertexBuffer" : "indexBuffer", record, index);
+            writeResource(json, call.op == DeviceOp::UnlockVertexBuffer ? "vertexBuffer" : "indexBuffer", record,
+                          index);
             break;
         case DeviceOp::LockTexture:
         case DeviceOp::UnlockTexture: {

@@ -196,7 +196,11 @@ constexpr Named blends[] = {
     {D3DBLEND_DESTCOLOR, "D3DBLEND_DESTCOLOR"},
     {D3DBLEND_INVDESTCOLOR, "D3DBLEND_INVDESTCOLOR"},
 };
-constexpr Named cullModes[] = {{D3DCULL_NONE, "D3DCULL_NONE"}, {D3DCULL_CW, "D3DCULL_CW"}, {D3DCULL_CCW, "D3DCULL_CCW"}};
+constexpr Named cullModes[] = {
+    {D3DCULL_NONE, "D3DCULL_NONE"},
+    {D3DCULL_CW, "D3DCULL_CW"},
+    {D3DCULL_CCW, "D3DCULL_CCW"},
+};
 constexpr Named compareFunctions[] = {
     {D3DCMP_NEVER, "D3DCMP_NEVER"},       {D3DCMP_LESS, "D3DCMP_LESS"},
     {D3DCMP_EQUAL, "D3DCMP_EQUAL"},       {D3DCMP_LESSEQUAL, "D3DCMP_LESSEQUAL"},
@@ -223,7 +227,11 @@ constexpr Named addressModes[] = {
     {D3DTADDRESS_CLAMP, "D3DTADDRESS_CLAMP"},
     {D3DTADDRESS_BORDER, "D3DTADDRESS_BORDER"},
 };
-constexpr Named filters[] = {{D3DTEXF_NONE, "D3DTEXF_NONE"}, {D3DTEXF_POINT, "D3DTEXF_POINT"}, {D3DTEXF_LINEAR, "D3DTEXF_LINEAR"}};
+constexpr Named filters[] = {
+    {D3DTEXF_NONE, "D3DTEXF_NONE"},
+    {D3DTEXF_POINT, "D3DTEXF_POINT"},
+    {D3DTEXF_LINEAR, "D3DTEXF_LINEAR"},
+};
 constexpr Named coordinateGenerations[] = {
     {D3DTSS_TCI_PASSTHRU, "D3DTSS_TCI_PASSTHRU"},
     {D3DTSS_TCI_CAMERASPACENORMAL, "D3DTSS_TCI_CAMERASPACENORMAL"},
@@ -366,7 +374,8 @@ std::string textureStageStateValueName(uint32_t type, DWORD value) {
             const char* selector = lookup(argumentSelectors, value & ArgumentSelectorMask);
             if (selector == nullptr) return {};
             const DWORD modifiers = value & ~ArgumentSelectorMask;
-            return modifiers == 0 ? std::string(selector) : std::string(selector) + "|" + flagsText(argumentModifiers, modifiers);
+            if (modifiers == 0) return selector;
+            return std::string(selector) + "|" + flagsText(argumentModifiers, modifiers);
         }
         case D3DTSS_TEXCOORDINDEX: {
             const char* generation = lookup(coordinateGenerations, value & ~CoordinateIndexMask);

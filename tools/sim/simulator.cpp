@@ -2,10 +2,9 @@
 
 #include "sim/cue_log.h"
 
-#include "sim/call_dump.h"
-
 #include "host/headless/headless_host.h"
 #include "platform/random.h"
+#include "sim/call_dump.h"
 #include "sim/frame_shot.h"
 #include "sim/gl_sim_host.h"
 #include "sim/state_dump.h"

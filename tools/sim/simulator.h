@@ -19,9 +19,10 @@
 //
 // When the game closes its own window (leaving the credits after EXIT), the remaining
 // directives run against the final state: dump prints it, calls the last presented frame,
-// frames run nothing, until fails unless the state was reached, messages are dropped. Relative paths of the script (data,
-// settings, shot) are taken from the directory the simulator was started in; the game runs
-// in the data directory, or in a fresh empty one that is removed afterwards.
+// frames run nothing, until fails unless the state was reached, messages are dropped.
+// Relative paths of the script (data, settings, shot) are taken from the directory the
+// simulator was started in; the game runs in the data directory, or in a fresh empty one
+// that is removed afterwards.
 #pragma once
 
 #include "app/game_app.h"
