@@ -33,6 +33,25 @@ AssetReader* installedReader() {
     return host != nullptr ? host->assetReader() : nullptr;
 }
 
+void reportLoaded(IDirect3DResource8* resource, const char* fileName) {
+    Host* host = currentHost();
+    if (host != nullptr && resource != nullptr) host->resourceLoaded(resource, fileName);
+}
+
+// A mesh's buffers come from its file as much as its textures do.
+void reportMeshLoaded(ID3DXMesh* mesh, const char* fileName) {
+    IDirect3DVertexBuffer8* vertices = nullptr;
+    if (SUCCEEDED(mesh->GetVertexBuffer(&vertices)) && vertices != nullptr) {
+        reportLoaded(vertices, fileName);
+        vertices->Release();
+    }
+    IDirect3DIndexBuffer8* indices = nullptr;
+    if (SUCCEEDED(mesh->GetIndexBuffer(&indices)) && indices != nullptr) {
+        reportLoaded(indices, fileName);
+        indices->Release();
+    }
+}
+
 bool isDefaultFormat(D3DFORMAT format) {
     return format == D3DFMT_UNKNOWN || static_cast<UINT>(format) == D3DX_DEFAULT;
 }
@@ -313,6 +332,7 @@ HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8*
     if (materials != nullptr) *materials = materialBuffer;
     if (adjacency != nullptr) *adjacency = adjacencyBuffer;
     if (materialCount != nullptr) *materialCount = static_cast<DWORD>(decoded.materials.size());
+    reportMeshLoaded(made, fileName);
     *mesh = made;
     return S_OK;
 }
@@ -353,6 +373,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     // A device without compressed textures gets the colours decoded.
     if (FAILED(hr) && PixelConverter::isBlockCompressed(format))
         hr = createTexture(device, image, width, height, levels, usage, D3DFMT_A8R8G8B8, pool, colorKey, texture);
+    if (SUCCEEDED(hr)) reportLoaded(*texture, fileName);
     return hr;
 }
 
@@ -376,6 +397,7 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, const char* fil
     hr = createCube(device, image, levels, format, texture);
     if (FAILED(hr) && PixelConverter::isBlockCompressed(format))
         hr = createCube(device, image, levels, D3DFMT_A8R8G8B8, texture);
+    if (SUCCEEDED(hr)) reportLoaded(*texture, fileName);
     return hr;
 }
 

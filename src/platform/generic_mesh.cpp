@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "platform/host.h"
 #include "platform/memory_buffer.h"
 
 namespace zarnith {
@@ -452,6 +453,10 @@ HRESULT GenericMesh::CloneMeshFVF(DWORD options, DWORD fvf, IDirect3DDevice8* de
         return hr;
     }
     std::copy_n(attributes_.get(), numFaces_, copy->attributes_.get());
+    if (Host* host = currentHost()) {
+        host->resourceCopied(copy->vertices_, vertices_);
+        host->resourceCopied(copy->indices_, indices_);
+    }
     *clone = copy;
     return S_OK;
 }

@@ -27,6 +27,12 @@ public:
     // The readers behind the mesh, texture and cube-texture loaders; null when the host
     // reads no files (the loaders then report D3DERR_NOTAVAILABLE).
     virtual AssetReader* assetReader() { return nullptr; }
+
+    // Told by the loaders which file a resource was made from, and by a mesh copy which
+    // resource each of its buffers copies, so that a host can name resources in what it
+    // reports about drawing. Hosts that report nothing ignore both.
+    virtual void resourceLoaded(IDirect3DResource8* /*resource*/, const char* /*fileName*/) {}
+    virtual void resourceCopied(IDirect3DResource8* /*copy*/, IDirect3DResource8* /*original*/) {}
 };
 
 void installHost(Host* host);

@@ -1,6 +1,7 @@
 // Whole stretches of a game played through zarnith-sim scripts, as a player would: the title,
 // the menus, a game with its waves, pauses and lost lives, the hall of fame, the credits.
 #include "app/game_app.h"
+#include "e2e/game_script.h"
 #include "e2e/json_reader.h"
 #include "e2e/sim_runner.h"
 
@@ -16,27 +17,8 @@ namespace zarnith {
 namespace {
 
 using test::JsonValue;
-
-// Script pieces; every frame lasts 0.02 s unless a piece says otherwise.
-std::string press(const std::string& key, int settle = 10) {
-    // Settle first so the state's key delay has passed, then one frame with the key down.
-    return "frames " + std::to_string(settle) + "\nhold " + key + "\nframes 1\nrelease\n";
-}
-
-// From the start to the first frame of play of a new game at the difficulty menu's cursor
-// (0 VERY EASY .. 4 SUICIDE), with `beforeBriefingEnds` run while the briefing shows.
-std::string newGame(int difficultyCursor = 2, const std::string& beforeBriefingEnds = "") {
-    std::string s = "frames 2\n" + press("RETURN", 0);  // title -> main menu
-    s += press("RETURN");                               // NEW GAME
-    const int moves = difficultyCursor - 2;
-    for (int i = 0; i < moves; ++i) s += press("DOWN");
-    for (int i = 0; i < -moves; ++i) s += press("UP");
-    s += press("RETURN");  // the difficulty: briefing
-    s += beforeBriefingEnds;
-    s += press("RETURN");  // the briefing: wave introduction
-    s += "until Playing 400\n";
-    return s;
-}
+using test::newGame;
+using test::press;
 
 // Types the invulnerability code during play.
 std::string invulnerable() {

@@ -40,6 +40,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
         "message WM_COMMAND 40003\n"
         "message WM_CLOSE\n"
         "dump\n"
+        "calls\n"
         "quit\n"
         "# comments may follow quit\n";
     SimScript script;
@@ -53,7 +54,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(script.device, SimDevice::Recording);
 
     const std::vector<SimDirective>& d = script.directives;
-    ASSERT_EQ(d.size(), 27u);
+    ASSERT_EQ(d.size(), 28u);
     EXPECT_EQ(d[0].line, 2);
     EXPECT_EQ(d[1].path, "my.reg");
 
@@ -103,7 +104,8 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(d[23].wParam, 40003u);
     EXPECT_EQ(d[24].message, WM_CLOSE);
     EXPECT_EQ(d[25].op, SimOp::Dump);
-    EXPECT_EQ(d[26].op, SimOp::Quit);
+    EXPECT_EQ(d[26].op, SimOp::Calls);
+    EXPECT_EQ(d[27].op, SimOp::Quit);
 }
 
 TEST(SimScript, ShotComesWithTheOpenGlDevice) {
@@ -198,6 +200,8 @@ TEST(SimScript, BadScriptsNameTheirLine) {
         {"shot out.png\n", 1, "shot needs device gl"},
         {"device recording\nshot out.png\n", 2, "shot needs device gl"},
         {"device gl\nframes 1\nshot\n", 3, "usage: shot FILE"},
+        {"calls 1\n", 1, "usage: calls"},
+        {"device gl\nframes 1\ncalls\n", 3, "calls needs device recording"},
         {"device vulkan\n", 1, "unknown device 'vulkan'"},
         {"size 640\n", 1, "usage: size W H"},
         {"size 0 480\n", 1, "bad width '0'"},

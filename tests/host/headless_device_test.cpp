@@ -115,6 +115,8 @@ TEST_F(RecordingDeviceTest, LogsEveryCallWithItsArgumentsInOrder) {
     EXPECT_EQ(calls[8].object, buffer);
     EXPECT_EQ(calls[10].args[0], static_cast<uint32_t>(D3DPT_TRIANGLELIST));
     EXPECT_EQ(calls[10].args[2], 1u);
+    EXPECT_EQ(calls[10].args[3], D3DFVF_XYZ) << "a draw keeps the vertex format it drew with";
+    EXPECT_EQ(calls[10].args[4], 12u) << "and the stride";
 
     // The state the calls leave, and the queries over the log.
     EXPECT_EQ(device->renderState(D3DRS_LIGHTING), static_cast<DWORD>(FALSE));

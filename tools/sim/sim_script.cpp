@@ -262,6 +262,11 @@ SimDirective parseLine(LineParser& p, SimScript* script, ParseState* state) {
     } else if (name == "dump") {
         d.op = SimOp::Dump;
         p.expectArgs(0, 0, "dump");
+    } else if (name == "calls") {
+        d.op = SimOp::Calls;
+        p.expectArgs(0, 0, "calls");
+        if (script->device != SimDevice::Recording)
+            p.fail("calls needs device recording (the OpenGL device keeps no call log)");
     } else if (name == "shot") {
         d.op = SimOp::Shot;
         p.expectArgs(1, 1, "shot FILE");

@@ -26,6 +26,7 @@ enum class SimOp {
     Set,
     Message,
     Dump,
+    Calls,
     Shot,
     Quit,
 };

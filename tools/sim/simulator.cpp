@@ -4,10 +4,12 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/random.h"
+#include "sim/call_dump.h"
 #include "sim/frame_shot.h"
 #include "sim/gl_sim_host.h"
 #include "sim/state_dump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +29,11 @@ HRESULT Simulator::Game::frameUpdate() {
 }
 
 Simulator::Simulator(const SimScript& script, std::ostream& out, std::ostream& err)
-    : script_(script), out_(out), err_(err) {}
+    : script_(script),
+      out_(out),
+      err_(err),
+      keepsFrames_(std::any_of(script.directives.begin(), script.directives.end(),
+                               [](const SimDirective& d) { return d.op == SimOp::Calls; })) {}
 
 Simulator::~Simulator() { leaveDataDirectory(); }
 
@@ -111,6 +117,7 @@ bool Simulator::makeHost() {
         return true;
     }
     headless_ = std::make_unique<HeadlessHost>(settingsPath_);
+    if (keepsFrames_) headless_->display().setFrameRecord(&frameRecord_);
     headless_->install();
     control_ = &headless_->windowSystem();
     input_ = &headless_->inputState();
@@ -165,6 +172,7 @@ int Simulator::run() {
         control_->setDriver([this](bool wait) { onPump(wait); });
         game_->run();
         control_->setDriver(nullptr);
+        notePresents();
         // The window is closed: what is left of the script sees the final state.
         nextTurn(false);
         if (failed_) status = ScriptFailed;
@@ -178,16 +186,25 @@ int Simulator::run() {
 }
 
 void Simulator::quietDevice() {
-    // The simulator asks the recording device for nothing but its state: keep no call log,
-    // so that long runs use no more memory than short ones.
-    if (headless_ == nullptr) return;
+    // Without `calls` the simulator asks the recording device for nothing but its state:
+    // keep no call log, so that long runs use no more memory than short ones and pay
+    // nothing for it. With `calls` every Present hands the log to the frame record.
+    if (headless_ == nullptr || keepsFrames_) return;
     RecordingDevice* device = headless_->device();
     if (device != nullptr && device->logMode() != RecordingDevice::LogMode::Off)
         device->setLogMode(RecordingDevice::LogMode::Off);
 }
 
+void Simulator::notePresents() {
+    if (frameRecord_.presents() == presentsSeen_) return;
+    presentsSeen_ = frameRecord_.presents();
+    presentedFrame_ = game_->framesRun;
+}
+
 void Simulator::onPump(bool wait) {
     HeadlessWindowSystem& windows = *control_;
+    // The loop asks for events after every frame, so a Present seen here is this frame's.
+    notePresents();
     if (!started_) {
         // The loop's first look at the queue only makes sure it exists; answer it with an
         // empty message so that the first frame request meets a real turn of the loop.
@@ -277,6 +294,15 @@ Simulator::Turn Simulator::nextTurn(bool running) {
             case SimOp::Quit:
                 pc_ = directives.size();
                 return Turn{};
+            case SimOp::Calls:
+                notePresents();
+                if (frameRecord_.presents() == 0) {
+                    fail(d.line, "calls: no frame has been presented yet");
+                    return Turn{};
+                }
+                out_ << dumpFrameCalls(frameRecord_, presentedFrame_) << "\n";
+                out_.flush();
+                break;
             case SimOp::Shot: {
                 std::string error;
                 if (!saveFramePng(game_->device, absolutePath(d.path), &error)) {

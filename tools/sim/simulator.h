@@ -3,10 +3,14 @@
 // messages (GlSimHost). The game's own loop runs: the shell asks the window system for
 // events whenever its queue is empty, and that is where the script is carried on. A frame
 // directive advances the injected clock by its frame time and posts nothing, so the loop
-// runs exactly one frame; a message directive posts the message; dump, set, hold, release,
-// mouse and shot act at once between frames; quit, and the end of the script, post
+// runs exactly one frame; a message directive posts the message; dump, calls, set, hold,
+// release, mouse and shot act at once between frames; quit, and the end of the script, post
 // WM_CLOSE, so the run ends as the player's close would (device resources released,
 // settings saved).
+//
+// The recording device keeps no call log, unless the script has a `calls` directive: then
+// every device the game makes hands each presented frame to a FrameRecord, and `calls`
+// prints the last one with the number of the frame that presented it.
 //
 // A frame request is one idle turn of the loop. It runs a frame when the shell would: the
 // window active, the shell not paused, a frame time above zero. Otherwise the time still
@@ -14,13 +18,15 @@
 // request is answered with an empty message, since the loop then waits for one.
 //
 // When the game closes its own window (leaving the credits after EXIT), the remaining
-// directives run against the final state: dump prints it, frames run nothing, until fails
-// unless the state was reached, messages are dropped. Relative paths of the script (data,
-// settings, shot) are taken from the directory the simulator was started in; the game runs
-// in the data directory, or in a fresh empty one that is removed afterwards.
+// directives run against the final state: dump prints it, calls the last presented frame,
+// frames run nothing, until fails unless the state was reached, messages are dropped.
+// Relative paths of the script (data, settings, shot) are taken from the directory the
+// simulator was started in; the game runs in the data directory, or in a fresh empty one
+// that is removed afterwards.
 #pragma once
 
 #include "app/game_app.h"
+#include "host/headless/frame_record.h"
 #include "sim/sim_script.h"
 
 #include <cstdint>
@@ -100,10 +106,19 @@ private:
     void apply(const SimDirective& d);
     void fail(int line, const std::string& message);
     void quietDevice();
+    // Notes the frame number of a Present the frame record has heard since the last look.
+    void notePresents();
 
     const SimScript& script_;
     std::ostream& out_;
     std::ostream& err_;
+
+    // Made before the host and gone after it: the devices tell it of their resources
+    // until they are destroyed.
+    FrameRecord frameRecord_;
+    bool keepsFrames_ = false;     // the script has a `calls` directive
+    uint64_t presentsSeen_ = 0;
+    uint64_t presentedFrame_ = 0;  // the frame that made the record's last Present
 
     // One of the two hosts, by the script's device; the others point into it.
     std::unique_ptr<HeadlessHost> headless_;

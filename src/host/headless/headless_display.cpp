@@ -190,6 +190,7 @@ HRESULT HeadlessDisplay::CreateDevice(UINT index, D3DDEVTYPE type, HWND, DWORD b
         setup.parent = this;
         setup.destroyed = &HeadlessDisplay::deviceDestroyed;
         setup.destroyedContext = this;
+        setup.frameRecord = frameRecord_;
         RecordingDevice* made = nullptr;
         const HRESULT created = RecordingDevice::create(setup, params, &made);
         if (FAILED(created)) return created;

@@ -56,6 +56,8 @@ public:
     UINT failedCreations() const { return failedCreations_; }
     // Type of the last CreateDevice call (successful or not).
     D3DDEVTYPE lastRequestedType() const { return lastRequestedType_; }
+    // Devices made from now on keep their presented frames in record (null: none do).
+    void setFrameRecord(FrameRecord* record) { frameRecord_ = record; }
 
     // --- IDirect3D8
     UINT GetAdapterCount() override;
@@ -94,6 +96,7 @@ private:
     UINT devicesCreated_ = 0;
     UINT failedCreations_ = 0;
     D3DDEVTYPE lastRequestedType_ = static_cast<D3DDEVTYPE>(0);
+    FrameRecord* frameRecord_ = nullptr;
 };
 
 }  // namespace zarnith

@@ -1,5 +1,7 @@
 #include "host/headless/headless_host.h"
 
+#include "host/headless/resource_link.h"
+
 namespace zarnith {
 
 HeadlessHost::HeadlessHost(std::string settingsPath)
@@ -26,6 +28,17 @@ HRESULT HeadlessHost::createSound(IDirectSound8** sound) { return audio_.createS
 
 HRESULT HeadlessHost::createMusicObject(const GUID& classId, void** object) {
     return audio_.createMusicObject(classId, object);
+}
+
+void HeadlessHost::resourceLoaded(IDirect3DResource8* resource, const char* fileName) {
+    ResourceLink* link = ResourceLink::of(resource);
+    if (link != nullptr && fileName != nullptr) link->setOrigin(fileName);
+}
+
+void HeadlessHost::resourceCopied(IDirect3DResource8* copy, IDirect3DResource8* original) {
+    ResourceLink* target = ResourceLink::of(copy);
+    const ResourceLink* source = ResourceLink::of(original);
+    if (target != nullptr && source != nullptr) target->setOrigin(source->description().origin);
 }
 
 void HeadlessHost::install() {

@@ -37,6 +37,9 @@ public:
     SettingsStore& settings() override { return settings_; }
     // The same file readers as the desktop, so loading runs the game's real paths.
     AssetReader* assetReader() override { return &assetReader_; }
+    // Names the recording device's resources after the files they were loaded from.
+    void resourceLoaded(IDirect3DResource8* resource, const char* fileName) override;
+    void resourceCopied(IDirect3DResource8* copy, IDirect3DResource8* original) override;
 
     HeadlessDisplay& display() { return *display_; }
     // The device the display created last, while it is alive; null otherwise.

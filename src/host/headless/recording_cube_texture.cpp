@@ -8,7 +8,11 @@ namespace zarnith {
 
 RecordingCubeTexture::RecordingCubeTexture(RecordingDevice* device, UINT edge, UINT levels, DWORD usage,
                                            D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), usage_(usage), levelCount_(levels == 0 ? PixelConverter::fullChain(edge, edge) : levels) {
+    : link_(device, this, pool,
+            ResourceDescription::cubeTexture(edge, levels == 0 ? PixelConverter::fullChain(edge, edge) : levels,
+                                             format)),
+      usage_(usage),
+      levelCount_(link_.description().levels) {
     levels_.resize(static_cast<size_t>(FaceCount) * levelCount_);
     for (UINT face = 0; face < FaceCount; ++face) {
         UINT size = edge;

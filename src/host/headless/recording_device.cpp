@@ -2,11 +2,13 @@
 
 #include "host/resource_pool_rules.h"
 
+#include "host/headless/frame_record.h"
 #include "host/headless/recording_cube_texture.h"
 #include "host/headless/recording_index_buffer.h"
 #include "host/headless/recording_surface.h"
 #include "host/headless/recording_texture.h"
 #include "host/headless/recording_vertex_buffer.h"
+#include "host/headless/resource_link.h"
 #include "platform/windowing.h"
 #include "platform/pixel_converter.h"
 
@@ -216,6 +218,7 @@ DeviceCall* RecordingDevice::record(DeviceOp op, HRESULT result) {
     if (logMode_ == LogMode::Off) return nullptr;
     if (log_.size() >= logLimit_) {
         ++dropped_;
+        ++droppedInFrame_;
         return nullptr;
     }
     DeviceCall& call = log_.emplace_back();
@@ -295,14 +298,17 @@ bool RecordingDevice::transformBefore(size_t before, D3DTRANSFORMSTATETYPE state
 
 // --- Resource bookkeeping
 
-void RecordingDevice::resourceCreated(D3DPOOL pool) {
+void RecordingDevice::resourceCreated(const ResourceLink& link) {
     ++liveResources_;
-    if (pool == D3DPOOL_DEFAULT) ++liveDefaultPool_;
+    if (link.pool() == D3DPOOL_DEFAULT) ++liveDefaultPool_;
+    if (setup_.frameRecord != nullptr) setup_.frameRecord->resourceCreated(link);
 }
 
-void RecordingDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
+void RecordingDevice::resourceDestroyed(const ResourceLink& link) {
+    IDirect3DResource8* resource = link.resource();
     --liveResources_;
-    if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
+    if (link.pool() == D3DPOOL_DEFAULT) --liveDefaultPool_;
+    if (setup_.frameRecord != nullptr) setup_.frameRecord->resourceDestroyed(link, log_.size());
     state_.forgetTexture(resource);
     if (stream_ != nullptr && static_cast<IDirect3DResource8*>(stream_) == resource) {
         stream_ = nullptr;
@@ -354,7 +360,13 @@ HRESULT RecordingDevice::Present(const RECT*, const RECT*, HWND, const void*) {
     else if (cooperativeLevel_ == D3DERR_DEVICELOST || cooperativeLevel_ == D3DERR_DEVICENOTRESET)
         result = D3DERR_DEVICELOST;
     record(DeviceOp::Present, result);
-    if (logMode_ == LogMode::CurrentFrame) clearAtNextCall_ = true;
+    if (setup_.frameRecord != nullptr) {
+        setup_.frameRecord->framePresented(log_, droppedInFrame_);
+        droppedInFrame_ = 0;
+        clearAtNextCall_ = false;
+    } else if (logMode_ == LogMode::CurrentFrame) {
+        clearAtNextCall_ = true;
+    }
     return result;
 }
 
@@ -723,6 +735,8 @@ HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         call->args[0] = type;
         call->args[1] = startVertex;
         call->args[2] = primitiveCount;
+        call->args[3] = vertexShader_;
+        call->args[4] = streamStride_;
         call->object = stream_;
     }
     return result;
@@ -756,6 +770,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minInd
         call->args[2] = vertexCount;
         call->args[3] = startIndex;
         call->args[4] = primitiveCount;
+        call->args[5] = vertexShader_;
         call->object = indices_;
     }
     return result;

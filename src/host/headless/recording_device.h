@@ -15,6 +15,9 @@
 
 namespace zarnith {
 
+class FrameRecord;
+class ResourceLink;
+
 // Every operation the log can hold: the device's own calls, then the resource calls that
 // touch contents (they are logged on the device that made the resource).
 enum class DeviceOp : uint8_t {
@@ -82,9 +85,10 @@ const char* deviceOpName(DeviceOp op);
 //   SetStreamSource       stream, stride                      object: the buffer
 //   SetIndices            base vertex index                   object: the buffer
 //   SetVertexShader       fvf
-//   DrawPrimitive         type, start vertex, primitive count object: the stream buffer
-//   DrawIndexedPrimitive  type, min index, vertex count, start index, primitive count
-//                                                             object: the index buffer
+//   DrawPrimitive         type, start vertex, primitive count, then the vertex format and
+//                         stream stride drawn with            object: the stream buffer
+//   DrawIndexedPrimitive  type, min index, vertex count, start index, primitive count,
+//                         then the vertex format drawn with   object: the index buffer
 //   Lock/UnlockVertexBuffer, Lock/UnlockIndexBuffer   offset, size, flags   object: buffer
 //   Lock/UnlockTexture    level, cube face (0 for a 2D texture), flags      object: texture
 struct DeviceCall {
@@ -135,13 +139,17 @@ struct RecordingDeviceSetup {
     // Told when the device is destroyed, with the context given here.
     void (*destroyed)(void* context, class RecordingDevice* device) = nullptr;
     void* destroyedContext = nullptr;
+    // Given every presented frame and told of every resource, may be null (see FrameRecord).
+    FrameRecord* frameRecord = nullptr;
 };
 
 class RecordingDevice : public IDirect3DDevice8 {
 public:
     // How much of the log is kept: everything (up to the limit), only the calls since the
     // last Present (the log is cleared at the first call after a Present, so the frame just
-    // presented stays readable), or nothing. The state is kept in every mode.
+    // presented stays readable), or nothing. The state is kept in every mode. A device
+    // made with a frame record hands the log to the record at every Present instead, so
+    // its log holds the calls since the last Present in All and CurrentFrame alike.
     enum class LogMode { All, CurrentFrame, Off };
     static constexpr size_t DefaultLogLimit = size_t(1) << 18;
 
@@ -259,8 +267,8 @@ public:
     size_t liveDefaultPoolCount() const { return liveDefaultPool_; }
 
     // Bookkeeping of the device's resources (called by them).
-    void resourceCreated(D3DPOOL pool);
-    void resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool);
+    void resourceCreated(const ResourceLink& link);
+    void resourceDestroyed(const ResourceLink& link);
     void logLock(DeviceOp op, const void* object, uint32_t a0, uint32_t a1, uint32_t a2, uint32_t a3, HRESULT result);
 
 private:
@@ -280,6 +288,7 @@ private:
     LogMode logMode_ = LogMode::All;
     size_t logLimit_ = DefaultLogLimit;
     size_t dropped_ = 0;
+    size_t droppedInFrame_ = 0;  // since the last Present, for the frame record
     bool clearAtNextCall_ = false;
     size_t presents_ = 0;
 

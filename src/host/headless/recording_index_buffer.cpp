@@ -8,7 +8,10 @@ namespace zarnith {
 
 RecordingIndexBuffer::RecordingIndexBuffer(RecordingDevice* device, UINT length, DWORD usage, D3DFORMAT format,
                                            D3DPOOL pool)
-    : link_(device, this, pool), storage_(length), usage_(usage), format_(format) {}
+    : link_(device, this, pool, ResourceDescription::indexBuffer(length, format)),
+      storage_(length),
+      usage_(usage),
+      format_(format) {}
 
 uint32_t RecordingIndexBuffer::index(UINT i) const {
     if (format_ == D3DFMT_INDEX32) {

@@ -24,6 +24,7 @@ public:
     uint32_t index(UINT i) const;
     D3DPOOL pool() const { return link_.pool(); }
     RecordingDevice* device() const { return link_.device(); }
+    ResourceLink& link() { return link_; }
 
 private:
     ~RecordingIndexBuffer() override = default;

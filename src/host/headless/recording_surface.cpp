@@ -4,7 +4,7 @@ namespace zarnith {
 
 RecordingSurface::RecordingSurface(RecordingDevice* device, UINT width, UINT height, D3DFORMAT format, DWORD usage,
                                    D3DPOOL pool)
-    : link_(device, this, pool), usage_(usage) {
+    : link_(device, this, pool, ResourceDescription::surface(width, height, format)), usage_(usage) {
     level_.init(width, height, format, true);
 }
 

@@ -16,6 +16,8 @@ public:
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect() override;
 
+    ResourceLink& link() { return link_; }
+
 private:
     ~RecordingSurface() override = default;
 

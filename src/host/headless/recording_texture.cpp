@@ -7,7 +7,10 @@ namespace zarnith {
 
 RecordingTexture::RecordingTexture(RecordingDevice* device, UINT width, UINT height, UINT levels, DWORD usage,
                                    D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), usage_(usage) {
+    : link_(device, this, pool,
+            ResourceDescription::texture(width, height, levels == 0 ? PixelConverter::fullChain(width, height) : levels,
+                                         format)),
+      usage_(usage) {
     if (levels == 0) levels = PixelConverter::fullChain(width, height);
     levels_.resize(levels);
     for (SurfaceLevel& level : levels_) {

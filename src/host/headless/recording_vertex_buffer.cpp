@@ -6,7 +6,10 @@ namespace zarnith {
 
 RecordingVertexBuffer::RecordingVertexBuffer(RecordingDevice* device, UINT length, DWORD usage, DWORD fvf,
                                              D3DPOOL pool)
-    : link_(device, this, pool), storage_(length), usage_(usage), fvf_(fvf) {}
+    : link_(device, this, pool, ResourceDescription::vertexBuffer(length, fvf)),
+      storage_(length),
+      usage_(usage),
+      fvf_(fvf) {}
 
 HRESULT RecordingVertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
     const HRESULT result = storage_.lock(offset, size, data, flags);

@@ -21,6 +21,7 @@ public:
     DWORD usage() const { return usage_; }
     D3DPOOL pool() const { return link_.pool(); }
     RecordingDevice* device() const { return link_.device(); }
+    ResourceLink& link() { return link_; }
 
 private:
     ~RecordingVertexBuffer() override = default;

@@ -1,0 +1,438 @@
+#include "sim/call_dump.h"
+
+#include "host/headless/frame_record.h"
+#include "host/headless/recording_device.h"
+#include "sim/device_names.h"
+#include "sim/json_writer.h"
+
+namespace zarnith {
+
+namespace {
+
+void writeText(JsonWriter& json, const std::string& text) { json.value(text.c_str(), text.size()); }
+
+// A constant by its name, or its number when it has none.
+void writeName(JsonWriter& json, const char* name, uint32_t value) {
+    if (name != nullptr)
+        json.value(name);
+    else
+        json.value(value);
+}
+
+void writeColor(JsonWriter& json, const D3DCOLORVALUE& c) {
+    json.beginArray();
+    json.value(c.r);
+    json.value(c.g);
+    json.value(c.b);
+    json.value(c.a);
+    json.endArray();
+}
+
+void writeVector(JsonWriter& json, const D3DVECTOR& v) {
+    json.beginArray();
+    json.value(v.x);
+    json.value(v.y);
+    json.value(v.z);
+    json.endArray();
+}
+
+void writeMatrix(JsonWriter& json, const Mat44& matrix) {
+    json.beginArray();
+    for (const auto& row : matrix.m)
+        for (const float value : row) json.value(value);
+    json.endArray();
+}
+
+void writeMaterial(JsonWriter& json, const D3DMATERIAL8& material) {
+    json.beginObject();
+    json.key("diffuse");
+    writeColor(json, material.Diffuse);
+    json.key("ambient");
+    writeColor(json, material.Ambient);
+    json.key("specular");
+    writeColor(json, material.Specular);
+    json.key("emissive");
+    writeColor(json, material.Emissive);
+    json.key("power");
+    json.value(material.Power);
+    json.endObject();
+}
+
+void writeLight(JsonWriter& json, const D3DLIGHT8& light) {
+    json.beginObject();
+    json.key("type");
+    writeName(json, lightTypeName(light.Type), light.Type);
+    json.key("diffuse");
+    writeColor(json, light.Diffuse);
+    json.key("specular");
+    writeColor(json, light.Specular);
+    json.key("ambient");
+    writeColor(json, light.Ambient);
+    json.key("position");
+    writeVector(json, light.Position);
+    json.key("direction");
+    writeVector(json, light.Direction);
+    json.key("range");
+    json.value(light.Range);
+    json.key("falloff");
+    json.value(light.Falloff);
+    json.key("attenuation0");
+    json.value(light.Attenuation0);
+    json.key("attenuation1");
+    json.value(light.Attenuation1);
+    json.key("attenuation2");
+    json.value(light.Attenuation2);
+    json.key("theta");
+    json.value(light.Theta);
+    json.key("phi");
+    json.value(light.Phi);
+    json.endObject();
+}
+
+void writeStateValue(JsonWriter& json, StateValueKind kind, const std::string& name, DWORD value) {
+    switch (kind) {
+        case StateValueKind::Bool:
+            if (value == 0u || value == 1u) {
+                json.value(value == 1u);
+                return;
+            }
+            break;
+        case StateValueKind::Color:
+            writeText(json, colorText(value));
+            return;
+        case StateValueKind::Named:
+            if (!name.empty()) {
+                writeText(json, name);
+                return;
+            }
+            break;
+        case StateValueKind::Number:
+            break;
+    }
+    json.value(value);
+}
+
+// The resource a call names: its kind, the file it came from and its size; null when the
+// call named none, "unknown" as the kind when it is not one of the device's own.
+void writeResource(JsonWriter& json, const char* key, const FrameRecord& record, size_t index) {
+    json.key(key);
+    if (record.calls()[index].object == nullptr) {
+        json.null();
+        return;
+    }
+    const ResourceDescription d = record.resourceOf(index);
+    json.beginObject();
+    json.key("type");
+    if (!d.known()) {
+        json.value("unknown");
+        json.endObject();
+        return;
+    }
+    writeName(json, resourceTypeName(d.type), d.type);
+    json.key("file");
+    if (d.origin.empty())
+        json.null();
+    else
+        writeText(json, d.origin);
+    switch (d.type) {
+        case D3DRTYPE_TEXTURE:
+        case D3DRTYPE_SURFACE:
+            json.key("width");
+            json.value(d.width);
+            json.key("height");
+            json.value(d.height);
+            if (d.type == D3DRTYPE_TEXTURE) {
+                json.key("levels");
+                json.value(d.levels);
+            }
+            json.key("format");
+            writeName(json, formatName(d.format), d.format);
+            break;
+        case D3DRTYPE_CUBETEXTURE:
+            json.key("edgeLength");
+            json.value(d.width);
+            json.key("levels");
+            json.value(d.levels);
+            json.key("format");
+            writeName(json, formatName(d.format), d.format);
+            break;
+        case D3DRTYPE_VERTEXBUFFER:
+            json.key("length");
+            json.value(d.length);
+            json.key("fvf");
+            writeText(json, fvfText(d.fvf));
+            break;
+        case D3DRTYPE_INDEXBUFFER:
+            json.key("length");
+            json.value(d.length);
+            json.key("format");
+            writeName(json, formatName(d.format), d.format);
+            break;
+        default:
+            break;
+    }
+    json.key("released");
+    json.value(d.released);
+    json.endObject();
+}
+
+// The name of a call; the texture locks read by the kind of texture they lock.
+std::string callName(const FrameRecord& record, size_t index) {
+    const DeviceCall& call = record.calls()[index];
+    if (call.op == DeviceOp::LockTexture || call.op == DeviceOp::UnlockTexture) {
+        if (record.resourceOf(index).type == D3DRTYPE_CUBETEXTURE)
+            return call.op == DeviceOp::LockTexture ? "CubeTexture::LockRect" : "CubeTexture::UnlockRect";
+    }
+    return call.name();
+}
+
+void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
+    const DeviceCall& call = record.calls()[index];
+    const uint32_t* a = call.args;
+    switch (call.op) {
+        case DeviceOp::TestCooperativeLevel:
+        case DeviceOp::Present:
+        case DeviceOp::GetDeviceCaps:
+        case DeviceOp::BeginScene:
+        case DeviceOp::EndScene:
+        case DeviceOp::Count:
+            break;
+        case DeviceOp::Reset:
+            json.key("backBufferWidth");
+            json.value(a[0]);
+            json.key("backBufferHeight");
+            json.value(a[1]);
+            json.key("backBufferFormat");
+            writeName(json, formatName(a[2]), a[2]);
+            json.key("windowed");
+            json.value(a[3] != 0);
+            json.key("autoDepthStencilFormat");
+            writeName(json, formatName(a[4]), a[4]);
+            break;
+        case DeviceOp::GetBackBuffer:
+            json.key("backBuffer");
+            json.value(a[0]);
+            json.key("type");
+            writeName(json, backBufferTypeName(a[1]), a[1]);
+            writeResource(json, "surface", record, index);
+            break;
+        case DeviceOp::GetDisplayMode:
+            json.key("width");
+            json.value(a[0]);
+            json.key("height");
+            json.value(a[1]);
+            json.key("refreshRate");
+            json.value(a[2]);
+            json.key("format");
+            writeName(json, formatName(a[3]), a[3]);
+            break;
+        case DeviceOp::Clear:
+            json.key("count");
+            json.value(a[0]);
+            json.key("flags");
+            writeText(json, clearFlagsText(a[1]));
+            json.key("color");
+            writeText(json, colorText(a[2]));
+            json.key("z");
+            json.value(call.floats[0]);
+            json.key("stencil");
+            json.value(a[3]);
+            break;
+        case DeviceOp::SetTransform:
+        case DeviceOp::GetTransform:
+            json.key("state");
+            writeName(json, transformStateName(a[0]), a[0]);
+            json.key("matrix");
+            writeMatrix(json, call.matrix());
+            break;
+        case DeviceOp::SetMaterial:
+        case DeviceOp::GetMaterial:
+            json.key("material");
+            writeMaterial(json, call.material());
+            break;
+        case DeviceOp::SetLight:
+            json.key("index");
+            json.value(a[0]);
+            json.key("light");
+            writeLight(json, call.light());
+            break;
+        case DeviceOp::LightEnable:
+            json.key("index");
+            json.value(a[0]);
+            json.key("enable");
+            json.value(a[1] != 0);
+            break;
+        case DeviceOp::SetRenderState:
+        case DeviceOp::GetRenderState:
+            json.key("state");
+            writeName(json, renderStateName(a[0]), a[0]);
+            json.key("value");
+            writeStateValue(json, renderStateValueKind(a[0]), renderStateValueName(a[0], a[1]), a[1]);
+            break;
+        case DeviceOp::SetTexture:
+            json.key("stage");
+            json.value(a[0]);
+            writeResource(json, "texture", record, index);
+            break;
+        case DeviceOp::SetTextureStageState:
+        case DeviceOp::GetTextureStageState:
+            json.key("stage");
+            json.value(a[0]);
+            json.key("type");
+            writeName(json, textureStageStateName(a[1]), a[1]);
+            json.key("value");
+            writeStateValue(json, textureStageStateValueKind(a[1]), textureStageStateValueName(a[1], a[2]), a[2]);
+            break;
+        case DeviceOp::CreateTexture:
+            json.key("width");
+            json.value(a[0]);
+            json.key("height");
+            json.value(a[1]);
+            json.key("levels");
+            json.value(a[2]);
+            json.key("usage");
+            writeText(json, usageText(a[3]));
+            json.key("format");
+            writeName(json, formatName(a[4]), a[4]);
+            json.key("pool");
+            writeName(json, poolName(a[5]), a[5]);
+            writeResource(json, "texture", record, index);
+            break;
+        case DeviceOp::CreateCubeTexture:
+            json.key("edgeLength");
+            json.value(a[0]);
+            json.key("levels");
+            json.value(a[1]);
+            json.key("usage");
+            writeText(json, usageText(a[2]));
+            json.key("format");
+            writeName(json, formatName(a[3]), a[3]);
+            json.key("pool");
+            writeName(json, poolName(a[4]), a[4]);
+            writeResource(json, "cubeTexture", record, index);
+            break;
+        case DeviceOp::CreateVertexBuffer:
+            json.key("length");
+            json.value(a[0]);
+            json.key("usage");
+            writeText(json, usageText(a[1]));
+            json.key("fvf");
+            writeText(json, fvfText(a[2]));
+            json.key("pool");
+            writeName(json, poolName(a[3]), a[3]);
+            writeResource(json, "vertexBuffer", record, index);
+            break;
+        case DeviceOp::CreateIndexBuffer:
+            json.key("length");
+            json.value(a[0]);
+            json.key("usage");
+            writeText(json, usageText(a[1]));
+            json.key("format");
+            writeName(json, formatName(a[2]), a[2]);
+            json.key("pool");
+            writeName(json, poolName(a[3]), a[3]);
+            writeResource(json, "indexBuffer", record, index);
+            break;
+        case DeviceOp::SetStreamSource:
+            json.key("streamNumber");
+            json.value(a[0]);
+            writeResource(json, "streamData", record, index);
+            json.key("stride");
+            json.value(a[1]);
+            break;
+        case DeviceOp::SetIndices:
+            writeResource(json, "indexData", record, index);
+            json.key("baseVertexIndex");
+            json.value(a[0]);
+            break;
+        case DeviceOp::SetVertexShader:
+            json.key("fvf");
+            writeText(json, fvfText(a[0]));
+            break;
+        case DeviceOp::DrawPrimitive:
+            json.key("primitiveType");
+            writeName(json, primitiveTypeName(a[0]), a[0]);
+            json.key("startVertex");
+            json.value(a[1]);
+            json.key("primitiveCount");
+            json.value(a[2]);
+            json.key("fvf");
+            writeText(json, fvfText(a[3]));
+            json.key("stride");
+            json.value(a[4]);
+            writeResource(json, "streamData", record, index);
+            break;
+        case DeviceOp::DrawIndexedPrimitive:
+            json.key("primitiveType");
+            writeName(json, primitiveTypeName(a[0]), a[0]);
+            json.key("minIndex");
+            json.value(a[1]);
+            json.key("numVertices");
+            json.value(a[2]);
+            json.key("startIndex");
+            json.value(a[3]);
+            json.key("primitiveCount");
+            json.value(a[4]);
+            json.key("fvf");
+            writeText(json, fvfText(a[5]));
+            writeResource(json, "indexData", record, index);
+            break;
+        case DeviceOp::LockVertexBuffer:
+        case DeviceOp::LockIndexBuffer:
+            json.key("offsetToLock");
+            json.value(a[0]);
+            json.key("sizeToLock");
+            json.value(a[1]);
+            json.key("flags");
+            writeText(json, lockFlagsText(a[2]));
+            writeResource(json, call.op == DeviceOp::LockVertexBuffer ? "vertexBuffer" : "indexBuffer", record, index);
+            break;
+        case DeviceOp::UnlockVertexBuffer:
+        case DeviceOp::UnlockIndexBuffer:
+            writeResource(json, call.op == DeviceOp::UnlockVertexBuffer ? "vertexBuffer" : "indexBuffer", record,
+                          index);
+            break;
+        case DeviceOp::LockTexture:
+        case DeviceOp::UnlockTexture: {
+            if (record.resourceOf(index).type == D3DRTYPE_CUBETEXTURE) {
+                json.key("faceType");
+                writeName(json, cubeFaceName(a[1]), a[1]);
+            }
+            json.key("level");
+            json.value(a[0]);
+            if (call.op == DeviceOp::LockTexture) {
+                json.key("flags");
+                writeText(json, lockFlagsText(a[2]));
+            }
+            writeResource(json, "texture", record, index);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+std::string dumpFrameCalls(const FrameRecord& record, uint64_t frame) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("frame");
+    json.value(frame);
+    json.key("droppedCalls");
+    json.value(static_cast<uint64_t>(record.droppedCalls()));
+    json.key("calls");
+    json.beginArray();
+    for (size_t i = 0; i < record.calls().size(); ++i) {
+        json.beginObject();
+        json.key("call");
+        writeText(json, callName(record, i));
+        writeArguments(json, record, i);
+        json.key("result");
+        writeText(json, resultName(record.calls()[i].result));
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return json.text();
+}
+
+}  // namespace zarnith
