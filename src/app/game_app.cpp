@@ -266,6 +266,8 @@ HRESULT GameApp::shutdown() {
 }
 
 LRESULT GameApp::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The next frame of play pauses while the window is away (game_app_flow.cpp).
+    if (message == WM_ACTIVATEAPP) windowFocused = wParam != FALSE ? 1 : 0;
     return AppShell::handleMessage(hwnd, message, wParam, lParam);
 }
 

@@ -28,6 +28,11 @@ HRESULT HeadlessHost::createMusicObject(const GUID& classId, void** object) {
     return audio_.createMusicObject(classId, object);
 }
 
+void HeadlessHost::setFocus(bool focused) {
+    input_->focusLost = !focused;
+    if (windows_.lastWindow() != nullptr) windows_.post(windows_.lastWindow(), WM_ACTIVATEAPP, focused ? TRUE : FALSE);
+}
+
 void HeadlessHost::install() {
     resetWindowing();
     installHost(this);
