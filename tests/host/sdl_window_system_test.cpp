@@ -155,7 +155,8 @@ TEST_F(SdlWindowSystemTest, WindowEventsBecomeShellMessages) {
         {"user resize", SDL_WINDOWEVENT_RESIZED, {{WM_ENTERSIZEMOVE, 0}, {WM_EXITSIZEMOVE, 0}}},
         {"own size change", SDL_WINDOWEVENT_SIZE_CHANGED, {}},
         {"move", SDL_WINDOWEVENT_MOVED, {}},
-        {"focus", SDL_WINDOWEVENT_FOCUS_GAINED, {}},
+        {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, {{WM_ACTIVATEAPP, TRUE}}},
+        {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, {{WM_ACTIVATEAPP, FALSE}}},
     };
     for (const TranslationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,14 +258,33 @@ TEST_F(SdlWindowSystemTest, WaitingPumpReturnsOnceAMessageIsPosted) {
     makeQuietWindow();
     const uint32_t id = idOf(window);
     // Events that post nothing do not end the wait; the one after them does.
-    SDL_Event focus = windowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Event move = windowEvent(id, SDL_WINDOWEVENT_MOVED);
     SDL_Event close = windowEvent(id, SDL_WINDOWEVENT_CLOSE);
-    SDL_PushEvent(&focus);
+    SDL_PushEvent(&move);
     SDL_PushEvent(&close);
     windows.pumpEvents(true);
     const std::vector<MSG> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, WM_CLOSE);
+}
+
+struct ScaleCase {
+    int pixels, windowUnits, drawablePixels, expected;
+};
+
+TEST(SdlWindowSystemScale, DrawablePixelsBecomeWindowUnitsAtTheDesktopsScale) {
+    const ScaleCase cases[] = {
+        {640, 800, 800, 640},    // unscaled desktop: one unit a pixel
+        {640, 800, 1600, 320},   // scale 2
+        {641, 800, 1600, 321},   // rounded to the nearest unit
+        {1280, 1000, 1250, 1024},  // scale 1.25
+        {640, 0, 0, 640},        // a window not shown yet has no scale to go by
+        {0, 800, 1600, 1},       // never an empty window
+        {16384, 1, 16384, 1},
+    };
+    for (const ScaleCase& c : cases)
+        EXPECT_EQ(SdlWindowSystem::unitsForPixels(c.pixels, c.windowUnits, c.drawablePixels), c.expected)
+            << c.pixels << " px, window " << c.windowUnits << " units / " << c.drawablePixels << " px";
 }
 
 // Without a video subsystem there is nothing to show a box on.

@@ -2,12 +2,17 @@
 // turned into the shell's messages, message boxes and the clocks.
 //
 // A window handle is the SDL window id, so a stale or foreign handle resolves to no window
-// instead of a dangling pointer. Window sizes are SDL window sizes: windows are made without
-// high-density scaling, so one window unit is one drawable pixel and the client rectangle
-// equals the size of the picture the graphics device presents into.
+// instead of a dangling pointer. Windows ask for the high-density drawable, and client sizes
+// (created, reported, set and minimum) are drawable pixels: the client rectangle is the size
+// of the picture the graphics device presents into, so on a scaled desktop the game draws at
+// the screen's own resolution. Window rectangles (position and outer size) stay in the
+// desktop's window units, as the desktop places windows.
 #pragma once
 
 #include "platform/windowing.h"
+
+#include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -48,6 +53,16 @@ public:
     bool isMinimized(HWND window) const;
     bool hasFocus(HWND window) const;
 
+    // Resizes a window so that its drawable is clientWidth x clientHeight pixels (as near as
+    // the desktop's scale allows).
+    void setClientSize(HWND window, int clientWidth, int clientHeight);
+    // The picture every window made from now on shows as its icon: 32-bit pixels in
+    // blue-green-red-alpha byte order, rows of pitch bytes. An empty picture: no icon.
+    void setIcon(const uint8_t* pixels, int width, int height, int pitch);
+
+    // Window units for a size in drawable pixels, given the window's size in both; at least 1.
+    static int unitsForPixels(int pixels, int windowUnits, int drawablePixels);
+
 private:
     struct WindowState {
         uint32_t id = 0;
@@ -71,6 +86,9 @@ private:
     void translateKey(const SDL_Event& event, PumpState& pump);
 
     WindowState windows_[MaxWindows];
+    std::vector<uint8_t> icon_;
+    int iconWidth_ = 0;
+    int iconHeight_ = 0;
 };
 
 }  // namespace zarnith

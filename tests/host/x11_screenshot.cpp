@@ -1,0 +1,51 @@
+#include "host/x11_screenshot.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace zarnith::test {
+
+Screenshot takeScreenshot(int left, int top, int width, int height) {
+    Screenshot shot;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return shot;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), left, top, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image != nullptr) {
+        shot.width = width;
+        shot.height = height;
+        shot.rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                shot.rgb[static_cast<size_t>(y) * static_cast<size_t>(width) + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return shot;
+}
+
+std::vector<unsigned long> windowProperty(unsigned long window, const char* name) {
+    std::vector<unsigned long> items;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return items;
+    const Atom property = XInternAtom(display, name, True);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (property != None &&
+        XGetWindowProperty(display, static_cast<Window>(window), property, 0, 1 << 20, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr && format == 32) {
+        // Xlib hands 32-bit items as longs.
+        const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) XFree(data);
+    XCloseDisplay(display);
+    return items;
+}
+
+}  // namespace zarnith::test
