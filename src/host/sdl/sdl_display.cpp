@@ -3,6 +3,7 @@
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_device.h"
 #include "host/headless/recording_device.h"
+#include "host/run_log.h"
 #include "host/sdl/sdl_window_system.h"
 
 #include <epoxy/gl.h>
@@ -13,13 +14,40 @@ namespace zarnith {
 
 namespace {
 
+const char* glString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
+
 bool isDisplayFormat(D3DFORMAT format) {
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
 }
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(SdlWindowSystem& windows, int swapInterval) : windows_(windows), swapInterval_(swapInterval) {}
+SdlDisplay::SdlDisplay(SdlWindowSystem& windows, int swapInterval, bool offerNullReference)
+    : windows_(windows), swapInterval_(swapInterval), offerNullReference_(offerNullReference) {}
+
+std::string SdlDisplay::shortVersion(const char* glVersion) {
+    if (glVersion == nullptr || glVersion[0] == '\0') return "an unknown version";
+    std::string version = glVersion;
+    // OpenGL ES drivers put their name first.
+    std::string kind;
+    const std::string es = "OpenGL ES ";
+    if (version.rfind(es, 0) == 0) {
+        kind = "ES ";
+        version = version.substr(es.size());
+    }
+    const size_t end = version.find(' ');
+    return kind + (end == std::string::npos ? version : version.substr(0, end));
+}
+
+std::string SdlDisplay::shortRenderer(const char* glRenderer) {
+    if (glRenderer == nullptr || glRenderer[0] == '\0') return "unknown renderer";
+    const std::string renderer = glRenderer;
+    const size_t end = renderer.find(" (");
+    return end == std::string::npos || end == 0 ? renderer : renderer.substr(0, end);
+}
 
 D3DFORMAT SdlDisplay::formatFromSdl(uint32_t sdlFormat) {
     if (SDL_ISPIXELFORMAT_FOURCC(sdlFormat) || SDL_ISPIXELFORMAT_INDEXED(sdlFormat)) return D3DFMT_UNKNOWN;
@@ -75,9 +103,27 @@ void SdlDisplay::probe() {
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
             maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
             openGl_ = true;
+            logInfo("OpenGL: %s, version %s, from %s", glString(GL_RENDERER), glString(GL_VERSION), glString(GL_VENDOR));
         }
     }
+    if (!openGl_) reportMissingOpenGl(window);
     SDL_DestroyWindow(window);
+}
+
+void SdlDisplay::reportMissingOpenGl(SDL_Window* window) {
+    // What the driver offers when asked for no particular version.
+    SDL_GL_ResetAttributes();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        logWarning("needs OpenGL 3.3 core; this driver offers no OpenGL context (SDL: %s)", SDL_GetError());
+        return;
+    }
+    const std::string version = shortVersion(glString(GL_VERSION));
+    const std::string renderer = shortRenderer(glString(GL_RENDERER));
+    logWarning("needs OpenGL 3.3 core; this driver offers %s (%s)", version.c_str(), renderer.c_str());
+    logInfo("OpenGL offered: %s, version %s", glString(GL_RENDERER), glString(GL_VERSION));
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
 }
 
 bool SdlDisplay::openGlAvailable() {
@@ -88,7 +134,7 @@ bool SdlDisplay::openGlAvailable() {
 bool SdlDisplay::validAdapter(UINT adapter) { return adapter < GetAdapterCount(); }
 
 HRESULT SdlDisplay::deviceTypeAvailable(D3DDEVTYPE type) {
-    if (type == D3DDEVTYPE_REF) return S_OK;
+    if (type == D3DDEVTYPE_REF) return offerNullReference_ ? S_OK : D3DERR_NOTAVAILABLE;
     if (type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     return openGlAvailable() ? S_OK : D3DERR_NOTAVAILABLE;
 }

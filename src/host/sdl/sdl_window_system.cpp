@@ -6,7 +6,9 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace zarnith {
 
@@ -203,8 +205,20 @@ void SdlWindowSystem::showCursor(bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool SdlWindowSystem::messageBoxesWanted() {
+    const char* setting = std::getenv(NoMessageBoxVariable);
+    return setting == nullptr || setting[0] == '\0' || std::strcmp(setting, "0") == 0;
+}
+
 int SdlWindowSystem::messageBox(HWND window, const char* text, const char* caption, UINT type) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (text != nullptr) {
+        // The log keeps what the player was told, on one line.
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        logInfo("message box: %s", line.c_str());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !messageBoxesWanted()) {
         writeToStandardError(text, caption);
         return IDOK;
     }

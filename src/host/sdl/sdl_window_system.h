@@ -39,8 +39,13 @@ public:
     // Any rectangle confines the pointer to the first open window; null frees it.
     void clipCursor(const RECT* rect) override;
     void showCursor(bool visible) override;
-    // SDL's message box, or standard error when there is no display to show one on.
+    // SDL's message box, or standard error when there is no display to show one on or
+    // message boxes are not wanted.
     int messageBox(HWND window, const char* text, const char* caption, UINT type) override;
+    // SDL's message box waits for a click; scripts and tests that start the game set this
+    // variable (to anything but 0) to read the text on standard error instead.
+    static constexpr const char* NoMessageBoxVariable = "ZARNITH_NO_MESSAGE_BOX";
+    static bool messageBoxesWanted();
     void pumpEvents(bool wait) override;
 
     bool performanceCounter(int64_t* count) override;
