@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <vector>
 
 namespace zarnith {
@@ -62,7 +64,8 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
         EXPECT_EQ(desktop.Height, 1024u);
         EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
     }
-    // Every SDL mode in a usable format, in SDL's order, and nothing else.
+    // Every SDL mode in a usable format, in SDL's order, then the usual game resolutions that
+    // fit the desktop, in its format, where SDL does not list them.
     std::vector<D3DDISPLAYMODE> expected;
     for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
         SDL_DisplayMode mode{};
@@ -71,6 +74,22 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
         if (format != D3DFMT_UNKNOWN)
             expected.push_back(D3DDISPLAYMODE{UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), format});
     }
+    const std::vector<std::array<UINT, 2>> usual = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},
+                                                    {1280, 720},  {1280, 800},  {1280, 960},  {1280, 1024},
+                                                    {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+                                                    {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
+                                                    {3840, 2160}};
+    for (const auto& size : usual) {
+        if (size[0] > desktop.Width || size[1] > desktop.Height) continue;
+        bool listed = false;
+        for (const D3DDISPLAYMODE& mode : expected)
+            listed = listed || (mode.Width == size[0] && mode.Height == size[1] && mode.Format == desktop.Format);
+        if (!listed) expected.push_back(D3DDISPLAYMODE{size[0], size[1], desktop.RefreshRate, desktop.Format});
+    }
+    // The default start mode is there on any monitor of at least 640 x 480.
+    bool hasDefault = false;
+    for (const D3DDISPLAYMODE& mode : expected) hasDefault = hasDefault || (mode.Width == 640 && mode.Height == 480);
+    EXPECT_TRUE(hasDefault);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(display->GetAdapterModeCount(0), expected.size());
     for (UINT i = 0; i < expected.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 namespace zarnith::test {
 
@@ -24,6 +25,28 @@ Screenshot takeScreenshot(int left, int top, int width, int height) {
     }
     XCloseDisplay(display);
     return shot;
+}
+
+std::vector<std::string> screenModes() {
+    std::vector<std::string> modes;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return modes;
+    const Window root = DefaultRootWindow(display);
+    modes.push_back("screen " + std::to_string(DisplayWidth(display, DefaultScreen(display))) + "x" +
+                    std::to_string(DisplayHeight(display, DefaultScreen(display))));
+    if (XRRScreenResources* resources = XRRGetScreenResourcesCurrent(display, root)) {
+        for (int i = 0; i < resources->ncrtc; ++i) {
+            XRRCrtcInfo* crtc = XRRGetCrtcInfo(display, resources, resources->crtcs[i]);
+            if (crtc == nullptr) continue;
+            if (crtc->mode != 0)
+                modes.push_back(std::to_string(crtc->width) + "x" + std::to_string(crtc->height) + "@" +
+                                std::to_string(crtc->mode));
+            XRRFreeCrtcInfo(crtc);
+        }
+        XRRFreeScreenResources(resources);
+    }
+    XCloseDisplay(display);
+    return modes;
 }
 
 std::vector<unsigned long> windowProperty(unsigned long window, const char* name) {

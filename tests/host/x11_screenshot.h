@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zarnith::test {
@@ -20,6 +21,10 @@ struct Screenshot {
 
 // The root window's pixels in the rectangle; empty when the server cannot be reached.
 Screenshot takeScreenshot(int left, int top, int width, int height);
+
+// The video mode every active monitor of the screen runs, as "WIDTHxHEIGHT@ID" (the mode's
+// id tells two modes of one size apart), and the screen's own size as "screen WIDTHxHEIGHT".
+std::vector<std::string> screenModes();
 
 // The 32-bit items of a window's property (by the X window id), e.g. _NET_WM_ICON; empty when
 // the window has none.

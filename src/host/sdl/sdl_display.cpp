@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace zarnith {
 
 namespace {
@@ -165,36 +167,50 @@ HRESULT SdlDisplay::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return S_OK;
 }
 
-// Modes in formats the game cannot run are left out, so the indices run over usable ones only.
-UINT SdlDisplay::GetAdapterModeCount(UINT adapter) {
-    if (!validAdapter(adapter)) return 0;
-    const int count = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    UINT usable = 0;
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &mode) == 0 && formatFromSdl(mode.format) != D3DFMT_UNKNOWN)
-            ++usable;
-    }
-    return usable;
-}
+// The usual game resolutions: full screen shows the back buffer scaled on the desktop's mode,
+// so each of them that fits the desktop is a mode the game can run at on any monitor, also one
+// whose driver lists its native mode alone.
+constexpr int GameResolutions[][2] = {
+    {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},
+    {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+    {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160},
+};
 
-HRESULT SdlDisplay::EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) {
-    if (mode == nullptr || !validAdapter(adapter)) return D3DERR_INVALIDCALL;
+std::vector<D3DDISPLAYMODE> SdlDisplay::modesOf(UINT adapter) {
+    std::vector<D3DDISPLAYMODE> modes;
+    if (!validAdapter(adapter)) return modes;
+    // SDL's modes in formats the game can run, in SDL's order.
     const int count = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    UINT usable = 0;
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode found{};
         if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &found) != 0) continue;
         const D3DFORMAT format = formatFromSdl(found.format);
         if (format == D3DFMT_UNKNOWN) continue;
-        if (usable++ != index) continue;
-        mode->Width = static_cast<UINT>(found.w);
-        mode->Height = static_cast<UINT>(found.h);
-        mode->RefreshRate = found.refresh_rate > 0 ? static_cast<UINT>(found.refresh_rate) : 0;
-        mode->Format = format;
-        return S_OK;
+        modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(found.w), static_cast<UINT>(found.h),
+                                       found.refresh_rate > 0 ? static_cast<UINT>(found.refresh_rate) : 0, format});
     }
-    return D3DERR_INVALIDCALL;
+    D3DDISPLAYMODE desktop;
+    if (FAILED(GetAdapterDisplayMode(adapter, &desktop)) || desktop.Format == D3DFMT_UNKNOWN) return modes;
+    for (const auto& size : GameResolutions) {
+        const UINT width = static_cast<UINT>(size[0]);
+        const UINT height = static_cast<UINT>(size[1]);
+        if (width > desktop.Width || height > desktop.Height) continue;
+        bool listed = false;
+        for (const D3DDISPLAYMODE& mode : modes)
+            listed = listed || (mode.Width == width && mode.Height == height && mode.Format == desktop.Format);
+        if (!listed) modes.push_back(D3DDISPLAYMODE{width, height, desktop.RefreshRate, desktop.Format});
+    }
+    return modes;
+}
+
+UINT SdlDisplay::GetAdapterModeCount(UINT adapter) { return static_cast<UINT>(modesOf(adapter).size()); }
+
+HRESULT SdlDisplay::EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) {
+    if (mode == nullptr || !validAdapter(adapter)) return D3DERR_INVALIDCALL;
+    const std::vector<D3DDISPLAYMODE> modes = modesOf(adapter);
+    if (index >= modes.size()) return D3DERR_INVALIDCALL;
+    *mode = modes[index];
+    return S_OK;
 }
 
 HRESULT SdlDisplay::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,

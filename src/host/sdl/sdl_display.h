@@ -1,5 +1,6 @@
 // The display system on SDL: an adapter is an SDL video display, its modes are SDL's display
-// modes in the formats the game knows. The hardware device is the OpenGL device, offered when
+// modes in the formats the game knows, and the usual game resolutions that fit the desktop
+// (full screen never switches the monitor's mode: it shows the game's resolution scaled). The hardware device is the OpenGL device, offered when
 // an OpenGL 3.3 core context can be made (tried once, on a hidden window); the reference
 // device is the headless recording device, which draws nothing, so the desktop program does
 // not offer it: a game that cannot draw does not start.
@@ -8,6 +9,7 @@
 #include "platform/graphics_device.h"
 
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -61,6 +63,9 @@ private:
     // S_OK when the device type exists on this machine.
     HRESULT deviceTypeAvailable(D3DDEVTYPE type);
     bool adapterHasFormat(UINT adapter, D3DFORMAT format);
+    // SDL's display modes of the adapter in the formats the game knows, then the usual game
+    // resolutions that fit its desktop and SDL does not list, in the desktop's format.
+    std::vector<D3DDISPLAYMODE> modesOf(UINT adapter);
     void probe();
     // The warning of a machine without OpenGL 3.3 core, with what it offers instead.
     void reportMissingOpenGl(SDL_Window* window);
