@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 
 #include <vector>
 
@@ -34,6 +35,26 @@ TEST(SdlDisplayFormats, DisplayFormatsMapByTheirBitsPerPixel) {
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5})
         EXPECT_EQ(SdlDisplay::formatFromSdl(SdlDisplay::sdlFormatOf(format)), format);
     EXPECT_EQ(SdlDisplay::sdlFormatOf(D3DFMT_A8R8G8B8), 0u);
+}
+
+TEST(SdlDisplayNames, DriverVersionAndRendererAsAPlayerQuotesThem) {
+    const std::pair<const char*, const char*> versions[] = {
+        {"2.1 Mesa 22.3.6", "2.1"},
+        {"4.5 (Core Profile) Mesa 22.3.6", "4.5"},
+        {"3.0", "3.0"},
+        {"OpenGL ES 3.2 Mesa 22.3.6", "ES 3.2"},
+        {"", "an unknown version"},
+        {nullptr, "an unknown version"},
+    };
+    for (const auto& [given, quoted] : versions) EXPECT_EQ(SdlDisplay::shortVersion(given), quoted);
+    const std::pair<const char*, const char*> renderers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Mesa Intel(R) UHD Graphics 620"},
+        {"softpipe", "softpipe"},
+        {"", "unknown renderer"},
+        {nullptr, "unknown renderer"},
+    };
+    for (const auto& [given, quoted] : renderers) EXPECT_EQ(SdlDisplay::shortRenderer(given), quoted);
 }
 
 class SdlDisplayTest : public test::SdlVideoTest {
@@ -104,6 +125,15 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
     const UINT missing = display->GetAdapterCount();
     EXPECT_EQ(display->GetAdapterModeCount(missing), 0u);
     EXPECT_EQ(display->GetAdapterDisplayMode(missing, &mode), D3DERR_INVALIDCALL);
+}
+
+TEST_F(SdlDisplayTest, TheDesktopsFormOffersNoDeviceThatDrawsNothing) {
+    SdlDisplay* desktopForm = new SdlDisplay(windows, 1, false);
+    D3DCAPS8 caps;
+    EXPECT_EQ(desktopForm->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
+    EXPECT_EQ(desktopForm->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(desktopForm->CheckDeviceType(0, D3DDEVTYPE_REF, desktop.Format, desktop.Format, TRUE), D3DERR_NOTAVAILABLE);
+    desktopForm->Release();
 }
 
 TEST_F(SdlDisplayTest, OffersTheOpenGlDeviceAndTheNullReference) {

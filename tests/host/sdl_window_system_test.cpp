@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_window_system.h"
 
+#include "host/x11_screenshot.h"
 #include "host/xvfb_fixture.h"
+
+#include <SDL2/SDL_syswm.h>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +118,33 @@ TEST_F(SdlWindowSystemTest, WindowRectRoundTripsThroughSetWindowRect) {
     const RECT client = windows.clientRect(window);
     EXPECT_EQ(client.right, 500);
     EXPECT_EQ(client.bottom, 300);
+}
+
+TEST_F(SdlWindowSystemTest, WindowsShowTheIconTheyAreGiven) {
+    // Two pixels in blue-green-red-alpha bytes, rows padded to 12 bytes.
+    const uint8_t pixels[] = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80, 0, 0, 0, 0};
+    windows.setIcon(pixels, 2, 1, 12);
+    window = windows.createWindow("Zarnith", GameWindowStyle, 320, 200);
+    ASSERT_NE(window, nullptr);
+    windows.pumpEvents(false);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindowSystem::sdlWindow(window), &info), SDL_TRUE) << SDL_GetError();
+    const std::vector<unsigned long> icon = test::windowProperty(info.info.x11.window, "_NET_WM_ICON");
+    // Width, height, then each pixel as 0xAARRGGBB.
+    ASSERT_EQ(icon.size(), 4u);
+    EXPECT_EQ(icon[0], 2u);
+    EXPECT_EQ(icon[1], 1u);
+    EXPECT_EQ(icon[2], 0xFF302010u);
+    EXPECT_EQ(icon[3], 0x80605040u);
+
+    // Without a picture, new windows have no icon.
+    windows.destroyWindow(window);
+    windows.setIcon(nullptr, 0, 0, 0);
+    window = windows.createWindow("Zarnith", GameWindowStyle, 320, 200);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindowSystem::sdlWindow(window), &info), SDL_TRUE);
+    EXPECT_TRUE(test::windowProperty(info.info.x11.window, "_NET_WM_ICON").empty());
 }
 
 TEST_F(SdlWindowSystemTest, StaleAndForeignHandlesNameNoWindow) {

@@ -63,8 +63,8 @@ std::vector<unsigned long> windowProperty(unsigned long window, const char* name
                            &format, &count, &remaining, &data) == Success &&
         data != nullptr && format == 32) {
         // Xlib hands 32-bit items as longs.
-        const unsigned long* values = reinterpret_cast<const unsigned long*>(data);
-        items.assign(values, values + count);
+        const long* values = reinterpret_cast<const long*>(data);
+        for (unsigned long i = 0; i < count; ++i) items.push_back(static_cast<unsigned long>(values[i]) & 0xFFFFFFFFul);
     }
     if (data != nullptr) XFree(data);
     XCloseDisplay(display);
