@@ -8,7 +8,7 @@ ZARNITH_PACKAGES=(
   libsdl2-dev libepoxy-dev libopenal-dev libassimp-dev libstb-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri libx11-dev libxrandr-dev
 )
 
 zarnith_missing_packages() {
