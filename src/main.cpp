@@ -4,6 +4,7 @@
 #include "host/command_line.h"
 #include "host/data_folder.h"
 #include "host/desktop_host.h"
+#include "host/leak_check.h"
 #include "host/run_log.h"
 #include "platform/host.h"
 #include "platform/status.h"
@@ -53,6 +54,8 @@ int play(const zarnith::CommandLine& options) {
         if (zarnith::FAILED(game.create(zarnith::GetModuleHandleA(nullptr)))) {
             exitCode = ExitFailure;
         } else {
+            // Sanitizer builds: the OpenGL driver's modules stay loaded, so its leaks are named.
+            zarnith::pinLoadedLibrariesForLeakCheck();
             exitCode = game.run();
             if (zarnith::FAILED(game.exitError)) exitCode = ExitFailure;
         }
