@@ -12,7 +12,7 @@ ZARNITH_PLAY_PACKAGES=(
 # What only the tests, the fuzz runs and the benchmarks need.
 ZARNITH_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth libx11-dev libxrandr-dev
 )
 
 # The configuration the play command builds; the test command builds and tests the same one.

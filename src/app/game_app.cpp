@@ -246,9 +246,17 @@ HRESULT GameApp::releaseDeviceResources() {
 }
 
 HRESULT GameApp::deleteDeviceResources() {
-    // The mode in use now is the one the next start asks for.
+    // The mode in use now is the one the next start asks for. A windowed game reopens at the
+    // size its window had, not at the desktop's size (which would open a desktop-sized window
+    // that draws several times the pixels); the format stays the desktop's.
     D3DDISPLAYMODE mode;
-    if (device != nullptr && SUCCEEDED(device->GetDisplayMode(&mode))) preferredMode = mode;
+    if (device != nullptr && SUCCEEDED(device->GetDisplayMode(&mode))) {
+        if (windowed && backBufferDesc.Width > 0 && backBufferDesc.Height > 0) {
+            mode.Width = backBufferDesc.Width;
+            mode.Height = backBufferDesc.Height;
+        }
+        preferredMode = mode;
+    }
     return S_OK;
 }
 
@@ -266,6 +274,8 @@ HRESULT GameApp::shutdown() {
 }
 
 LRESULT GameApp::handleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // The next frame of play pauses while the window is away (game_app_flow.cpp).
+    if (message == WM_ACTIVATEAPP) windowFocused = wParam != FALSE ? 1 : 0;
     return AppShell::handleMessage(hwnd, message, wParam, lParam);
 }
 

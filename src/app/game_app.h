@@ -225,6 +225,8 @@ public:
     BYTE gameInProgress = 0;
     BYTE exitAfterCredits = 0;
     BYTE quitRequested = 0;
+    // Whether the window has the player's focus (WM_ACTIVATEAPP); play pauses without it.
+    BYTE windowFocused = 1;
     char initials[4] = {};
     uint32_t initialsLength = 0;
 
@@ -262,6 +264,8 @@ private:
     void waveIntroStep();
     void startWave();
     HRESULT playingStep();
+    // What the pause key does in play: the play loops stop, menuback.wav, Paused.
+    void enterPausedState();
     void typeCodeLetter();
     void steerShip();
     void pausedStep();

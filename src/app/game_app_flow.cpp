@@ -195,7 +195,20 @@ void GameApp::startWave() {
     gameState = GameState::Playing;
 }
 
+void GameApp::enterPausedState() {
+    stopPlayLoops();
+    keyTimer = 0.0f;
+    playCue(menuBackCue);
+    gameState = GameState::Paused;
+}
+
 HRESULT GameApp::playingStep() {
+    // Play never goes on unseen: without the window's focus it pauses as the pause key does,
+    // before the world moves, also when a wave starts while the player is away.
+    if (windowFocused == 0) {
+        enterPausedState();
+        return S_OK;
+    }
     const float dt = elapsedTime;
     keyTimer += dt;
     if (waveTimeLeft != NoTimeLimit) waveTimeLeft -= dt;
@@ -213,12 +226,7 @@ HRESULT GameApp::playingStep() {
         restartCue(winCue);
     }
 
-    if (controls.pause != 0 && keyTimer > 0.2f) {
-        stopPlayLoops();
-        keyTimer = 0.0f;
-        playCue(menuBackCue);
-        gameState = GameState::Paused;
-    }
+    if (controls.pause != 0 && keyTimer > 0.2f) enterPausedState();
 
     if (controls.letterDown != 0 && keyTimer > 0.2f) {
         keyTimer = 0.0f;

@@ -15,16 +15,21 @@ namespace zarnith {
 
 class DesktopHost final : public Host {
 public:
-    // Starts SDL's video and timer; without a display it says so on standard error and the
-    // game then finds no display system. settingsPath empty: defaultSettingsPath().
+    // Starts SDL's video and timer; without a display it warns with the reason in the
+    // desktop's terms and the game then finds no display system. The run's log hears the
+    // display and the settings file. settingsPath empty: defaultSettingsPath().
     explicit DesktopHost(std::string settingsPath = {});
     ~DesktopHost() override;
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
 
     bool hasDisplay() const { return video_; }
+    // The picture file windows made from now on show as their icon; false (and no icon)
+    // when it cannot be read.
+    bool loadWindowIcon(const char* fileName);
 
-    // A new display system (the caller holds its reference), or null without a display.
+    // A new display system (the caller holds its reference), or null without a display. It
+    // offers only the OpenGL device: the reference device draws nothing.
     IDirect3D8* createDirect3D() override;
     HRESULT createInput(IDirectInput8** input) override;
     HRESULT createSound(IDirectSound8** sound) override;

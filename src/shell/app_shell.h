@@ -85,6 +85,9 @@ public:
 
     FrameTimer frameTimer;
     UINT pauseCount = 0;
+    // The first error that ended the program (an exit-kind message), S_OK while none did: the
+    // program then ends as a failure, not a success.
+    HRESULT exitError = S_OK;
 
 private:
     void refreshBackBufferDesc();

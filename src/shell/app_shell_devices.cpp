@@ -394,6 +394,7 @@ HRESULT AppShell::showError(HRESULT code, ErrorKind kind) {
         suffix = ReferenceSuffix;
     }
     std::snprintf(text, sizeof(text), "%s%s", errorMessageText(code), suffix);
+    if (kind == ErrorKind::Exit && exitError == S_OK) exitError = FAILED(code) ? code : E_FAIL;
     MessageBoxA(nullptr, text, windowTitle, icon);
     if (kind == ErrorKind::Exit && window != nullptr) SendMessageA(window, WM_CLOSE, 0, 0);
     return code;

@@ -256,8 +256,9 @@ TEST_F(LifecycleTest, CloseStoresTheDisplayModeTheDeviceReported) {
         D3DDISPLAYMODE expected;
     };
     const Case cases[] = {
-        // In a window the desktop's mode is stored, whatever was asked for.
-        {1, {800, 600, 0, D3DFMT_R5G6B5}, {1280, 720, 0, D3DFMT_X8R8G8B8}},
+        // In a window its size is stored, in the desktop's format (not the desktop's size:
+        // the next start would open a desktop-sized window).
+        {1, {800, 600, 0, D3DFMT_R5G6B5}, {800, 600, 0, D3DFMT_X8R8G8B8}},
         // Full screen stores the mode in use.
         {0, {1024, 768, 0, D3DFMT_X8R8G8B8}, {1024, 768, 0, D3DFMT_X8R8G8B8}},
     };
@@ -280,6 +281,27 @@ TEST_F(LifecycleTest, CloseStoresTheDisplayModeTheDeviceReported) {
         EXPECT_EQ(storedDword("Format"), static_cast<DWORD>(c.expected.Format));
         EXPECT_EQ(storedDword("Windowed"), c.windowed);
     }
+}
+
+TEST_F(LifecycleTest, AWindowResizedByThePlayerReopensAtItsNewSize) {
+    storeDword("Windowed", 1);
+    {
+        GameApp app;
+        ASSERT_EQ(app.create(nullptr), S_OK);
+        ASSERT_EQ(app.backBufferDesc.Width, 640u);
+        RECT bounds;
+        GetWindowRect(app.window, &bounds);
+        host.windowSystem().setWindowRect(app.window, RECT{bounds.left, bounds.top, bounds.left + 1000, bounds.top + 700});
+        app.handleMessage(app.window, WM_ENTERSIZEMOVE, 0, 0);
+        app.handleMessage(app.window, WM_EXITSIZEMOVE, 0, 0);
+        ASSERT_EQ(app.backBufferDesc.Width, 1000u);
+        app.handleMessage(app.window, WM_CLOSE, 0, 0);
+    }
+    EXPECT_EQ(storedDword("Width"), 1000u);
+    EXPECT_EQ(storedDword("Height"), 700u);
+    GameApp again;
+    EXPECT_EQ(again.creationWidth, 1000u);
+    EXPECT_EQ(again.creationHeight, 700u);
 }
 
 TEST_F(LifecycleTest, DeleteWithoutDeviceKeepsTheWantedMode) {

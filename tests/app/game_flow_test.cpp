@@ -127,6 +127,120 @@ TEST_F(GameFlowTest, PauseFreezesTheWaveTimer) {
     EXPECT_LT(app->waveTimeLeft, paused);
 }
 
+// What play looks like right after it was left for the Paused state.
+struct PauseOutcome {
+    GameState state;
+    float keyTimer;
+    bool engine, rumble, enemy, danger;
+    int menuBackPlays;
+    uint32_t musicStarts, musicStops;
+};
+
+class FocusPauseTest : public GameFlowTest {
+protected:
+    // The messages the host posted, handled as the shell's loop would.
+    void dispatchMessages() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) DispatchMessageA(&msg);
+    }
+    // Play with every play loop sounding, then the player leaves it by trigger.
+    template <typename Trigger>
+    PauseOutcome leavePlay(Trigger trigger) {
+        startPlaying(2);
+        keepOneAsteroid();
+        noEnemies();
+        FakeCueBuffer* loops[4] = {giveCue(&GameApp::engineCue), giveCue(&GameApp::rumbleCue),
+                                   giveCue(&GameApp::marsShipEngineCue), giveCue(&GameApp::dangerCue)};
+        for (FakeCueBuffer* loop : loops) loop->playing = loop->looping = true;
+        FakeCueBuffer* menuBack = giveCue(&GameApp::menuBackCue);
+        for (int i = 0; i < 20; ++i) frame();
+        const uint32_t starts = host.audio().musicStarts();
+        const uint32_t stops = host.audio().musicStops();
+        trigger();
+        return PauseOutcome{app->gameState,
+                            app->keyTimer,
+                            loops[0]->playing,
+                            loops[1]->playing,
+                            loops[2]->playing,
+                            loops[3]->playing,
+                            menuBack->plays,
+                            host.audio().musicStarts() - starts,
+                            host.audio().musicStops() - stops};
+    }
+};
+
+TEST_F(FocusPauseTest, LosingTheFocusInPlayPausesExactlyAsThePauseKeyDoes) {
+    const PauseOutcome byKey = leavePlay([&] {
+        hold(DIK_PAUSE);
+        frame();
+        letGo();
+    });
+    TearDown();
+    SetUp();
+    const PauseOutcome byFocus = leavePlay([&] {
+        host.setFocus(false);
+        dispatchMessages();
+        frame();
+    });
+    for (const PauseOutcome* outcome : {&byKey, &byFocus}) {
+        EXPECT_EQ(outcome->state, GameState::Paused);
+        EXPECT_EQ(outcome->keyTimer, 0.0f);
+        EXPECT_FALSE(outcome->engine || outcome->rumble || outcome->enemy || outcome->danger);
+        EXPECT_EQ(outcome->menuBackPlays, 1);
+    }
+    EXPECT_EQ(byFocus.musicStarts, byKey.musicStarts);
+    EXPECT_EQ(byFocus.musicStops, byKey.musicStops);
+
+    // Nothing moves while the player is away; back with the focus, the game stays paused
+    // until the player resumes it.
+    const float timeLeft = app->waveTimeLeft;
+    const Vec3 at = app->ship->getPosition();
+    for (int i = 0; i < 30; ++i) frame();
+    host.setFocus(true);
+    dispatchMessages();
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(app->gameState, GameState::Paused);
+    EXPECT_EQ(app->waveTimeLeft, timeLeft);
+    EXPECT_EQ(app->ship->getPosition().z, at.z);
+    hold(DIK_PAUSE);
+    frame();
+    letGo();
+    EXPECT_EQ(app->gameState, GameState::Playing);
+}
+
+TEST_F(FocusPauseTest, AWaveThatStartsWhileThePlayerIsAwayPausesBeforeTheWorldMoves) {
+    startPlaying(2);
+    app->gameState = GameState::WaveIntro;
+    app->stateTimer = 4.9f;
+    host.setFocus(false);
+    dispatchMessages();
+    frame(0.2f);
+    ASSERT_EQ(app->gameState, GameState::Playing);
+    const float timeLeft = app->waveTimeLeft;
+    const Vec3 at = app->ship->getPosition();
+    frame();
+    EXPECT_EQ(app->gameState, GameState::Paused);
+    EXPECT_EQ(app->waveTimeLeft, timeLeft);
+    EXPECT_EQ(app->ship->getPosition().z, at.z);
+}
+
+TEST_F(FocusPauseTest, OutsidePlayLosingTheFocusChangesNothing) {
+    const GameState states[] = {GameState::Attract, GameState::MainMenu, GameState::OptionsMenu,
+                                GameState::Briefing, GameState::Paused, GameState::LifeLost,
+                                GameState::HallOfFameScreen};
+    for (const GameState state : states) {
+        app->gameState = state;
+        app->stateTimer = 0.0f;
+        host.setFocus(false);
+        dispatchMessages();
+        frame();
+        EXPECT_EQ(app->gameState, state) << static_cast<int>(state);
+        EXPECT_EQ(app->stateTimer, state == GameState::Paused ? 0.0f : Dt) << static_cast<int>(state);
+        host.setFocus(true);
+        dispatchMessages();
+    }
+}
+
 TEST_F(GameFlowTest, AWaveWithoutLimitKeepsItsMarkerExactly) {
     startPlaying(1);
     keepOneAsteroid();

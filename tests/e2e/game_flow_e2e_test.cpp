@@ -103,6 +103,18 @@ TEST_F(GameFlowE2e, PauseFreezesTheWaveTimer) {
     EXPECT_NEAR(r.dumps[4]["waveTimeLeft"].asFloat(), r.dumps[3]["waveTimeLeft"].asFloat() - 0.2f, 0.001f);
 }
 
+TEST_F(GameFlowE2e, SwitchingToAnotherWindowPausesPlayUntilThePlayerResumes) {
+    const auto r = run(newGame(2, "set wave 2\n") + "frames 20\nmessage WM_ACTIVATEAPP 0\nframes 1\ndump\n" +
+                       "frames 100\nmessage WM_ACTIVATEAPP 1\nframes 20\ndump\n" + press("PAUSE", 0) +
+                       "frames 5\ndump\nquit\n");
+    ASSERT_EQ(r.dumps.size(), 3u);
+    EXPECT_EQ(state(r.dumps[0]), "Paused");
+    EXPECT_EQ(state(r.dumps[1]), "Paused");
+    EXPECT_EQ(r.dumps[1]["waveTimeLeft"].asFloat(), r.dumps[0]["waveTimeLeft"].asFloat());
+    EXPECT_EQ(r.dumps[1]["ship"]["position"].items[2].text, r.dumps[0]["ship"]["position"].items[2].text);
+    EXPECT_EQ(state(r.dumps[2]), "Playing");
+}
+
 TEST_F(GameFlowE2e, LivesRunOutIntoTheHallOfFame) {
     const auto r = run(newGame(3) + invulnerable() +
                        // A destroyed ship: a life gone, the same wave again.

@@ -39,6 +39,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
         "message WM_EXITSIZEMOVE\n"
         "message WM_COMMAND 40003\n"
         "message WM_CLOSE\n"
+        "message WM_ACTIVATEAPP 0\n"
         "dump\n"
         "calls\n"
         "quit\n"
@@ -54,7 +55,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(script.device, SimDevice::Recording);
 
     const std::vector<SimDirective>& d = script.directives;
-    ASSERT_EQ(d.size(), 28u);
+    ASSERT_EQ(d.size(), 29u);
     EXPECT_EQ(d[0].line, 2);
     EXPECT_EQ(d[1].path, "my.reg");
 
@@ -103,9 +104,11 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(d[23].message, WM_COMMAND);
     EXPECT_EQ(d[23].wParam, 40003u);
     EXPECT_EQ(d[24].message, WM_CLOSE);
-    EXPECT_EQ(d[25].op, SimOp::Dump);
-    EXPECT_EQ(d[26].op, SimOp::Calls);
-    EXPECT_EQ(d[27].op, SimOp::Quit);
+    EXPECT_EQ(d[25].message, WM_ACTIVATEAPP);
+    EXPECT_EQ(d[25].wParam, 0u);
+    EXPECT_EQ(d[26].op, SimOp::Dump);
+    EXPECT_EQ(d[27].op, SimOp::Calls);
+    EXPECT_EQ(d[28].op, SimOp::Quit);
 }
 
 TEST(SimScript, ShotComesWithTheOpenGlDevice) {
@@ -194,6 +197,8 @@ TEST(SimScript, BadScriptsNameTheirLine) {
         {"message WM_SIZE\n", 1, "usage: message WM_SIZE"},
         {"message WM_SIZE 1\n", 1, "unknown WM_SIZE kind '1'"},
         {"message WM_COMMAND\n", 1, "usage: message WM_COMMAND ID"},
+        {"message WM_ACTIVATEAPP\n", 1, "usage: message WM_ACTIVATEAPP 0|1"},
+        {"message WM_ACTIVATEAPP 2\n", 1, "bad focus '2'"},
         {"message WM_COMMAND 70000\n", 1, "bad command id '70000'"},
         {"dump now\n", 1, "usage: dump"},
         {"quit 0\n", 1, "usage: quit"},

@@ -51,14 +51,36 @@ private:
     std::string old_;
 };
 
-TEST(DesktopHostWithoutDisplay, SaysSoAndOffersNoDisplaySystem) {
+TEST(DesktopHostWithoutDisplay, SaysWhyInTheDesktopsTermsAndOffersNoDisplaySystem) {
+    struct Case {
+        const char* display;
+        const char* said;
+    };
+    const Case cases[] = {
+        {nullptr, "zarnith: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        // A display number nobody serves (the X11 driver is asked for by name).
+        {":1234", "zarnith: cannot open display :1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const ScopedEnvironment driver("SDL_VIDEODRIVER", c.display != nullptr ? "x11" : nullptr);
+        const ScopedEnvironment display("DISPLAY", c.display);
+        const ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+        testing::internal::CaptureStderr();
+        DesktopHost host(temporarySettingsPath());
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_NE(written.find(c.said), std::string::npos) << written;
+        EXPECT_FALSE(host.hasDisplay());
+    }
+}
+
+TEST(DesktopHostWithoutDisplay, OffersNoDisplaySystemButTheClocks) {
     const ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");
     const ScopedEnvironment display("DISPLAY", nullptr);
     testing::internal::CaptureStderr();
     {
         DesktopHost host(temporarySettingsPath());
-        const std::string written = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(written.rfind("zarnith: no display available (SDL: ", 0), 0u) << written;
+        testing::internal::GetCapturedStderr();
         EXPECT_FALSE(host.hasDisplay());
         installHost(&host);
         EXPECT_EQ(Direct3DCreate8(D3D_SDK_VERSION), nullptr);

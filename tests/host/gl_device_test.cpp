@@ -1,13 +1,16 @@
 #include "host/gl/gl_device.h"
 
 #include "host/gl/gl_back_buffer.h"
+#include "host/gl/letterbox.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
+#include "host/x11_screenshot.h"
 #include "host/xvfb_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace zarnith {
@@ -322,6 +325,105 @@ TEST_F(GlDeviceTest, FullScreenMinimisedLosesTheDeviceUntilReset) {
     EXPECT_EQ(mode.Width, desktop.Width);
     EXPECT_EQ(mode.Height, desktop.Height);
     EXPECT_EQ(mode.Format, desktop.Format);
+}
+
+// Pumps the window's events until its drawable has the size, at most about two seconds.
+bool waitForDrawable(SdlWindowSystem& windows, HWND window, int width, int height) {
+    for (int i = 0; i < 100; ++i) {
+        windows.pumpEvents(false);
+        const RECT client = windows.clientRect(window);
+        if (client.right == width && client.bottom == height) return true;
+        SDL_Delay(20);
+    }
+    return false;
+}
+
+// Presents the back buffer until the screen shows colour inside the rectangle (window
+// coordinates from the top), at most about two seconds; answers the last screenshot.
+test::Screenshot presentAndShoot(IDirect3DDevice8* device, const RECT& area, uint32_t colour, int probeX, int probeY) {
+    test::Screenshot shot;
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), S_OK);
+        shot = test::takeScreenshot(area.left, area.top, area.right - area.left, area.bottom - area.top);
+        if (shot.width > 0 && shot.at(probeX, probeY) == colour) break;
+        SDL_Delay(20);
+    }
+    return shot;
+}
+
+TEST_F(GlDeviceTest, FullScreenCoversTheDisplayAtItsOwnModeAndShowsTheWholePictureLetterboxed) {
+    SDL_DisplayMode before{};
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &before), 0);
+    SDL_Rect bounds{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+    createDevice(windowedParams(64, 48));
+
+    D3DPRESENT_PARAMETERS fullScreen = windowedParams(640, 480);
+    fullScreen.Windowed = FALSE;
+    ASSERT_EQ(device->Reset(&fullScreen), S_OK);
+    SDL_Window* native = SdlWindowSystem::sdlWindow(window);
+    // A borderless window over the display, never a change of the monitor's video mode.
+    EXPECT_EQ(SDL_GetWindowFlags(native) & SDL_WINDOW_FULLSCREEN_DESKTOP, Uint32(SDL_WINDOW_FULLSCREEN_DESKTOP));
+    ASSERT_TRUE(waitForDrawable(windows, window, bounds.w, bounds.h));
+    SDL_DisplayMode during{};
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &during), 0);
+    EXPECT_EQ(during.w, before.w);
+    EXPECT_EQ(during.h, before.h);
+    // The game's resolution is the back buffer's.
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(device->GetDisplayMode(&mode), S_OK);
+    EXPECT_EQ(mode.Width, 640u);
+    EXPECT_EQ(mode.Height, 480u);
+    EXPECT_EQ(backBufferDesc().Width, 640u);
+
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), S_OK);
+    const D3DRECT topRow{0, 0, 640, 1};
+    ASSERT_EQ(device->Clear(1, &topRow, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0), S_OK);
+    const PresentRect picture = letterboxRect(640, 480, bounds.w, bounds.h);
+    const int pictureTop = bounds.h - picture.y - picture.height;
+    const test::Screenshot shot =
+        presentAndShoot(device, RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h}, 0xFF0000u,
+                        bounds.w / 2, bounds.h / 2);
+    ASSERT_EQ(shot.width, bounds.w);
+    // The whole picture, its first row included, scaled into the middle; black bars around.
+    EXPECT_EQ(shot.at(bounds.w / 2, bounds.h / 2), 0xFF0000u);
+    EXPECT_EQ(shot.at(picture.x + 2, pictureTop + 2 * picture.height / 480 + 2), 0xFF0000u);
+    EXPECT_EQ(shot.at(bounds.w / 2, pictureTop), 0x00FF00u);
+    EXPECT_EQ(shot.at(picture.x + picture.width - 1, pictureTop + picture.height - 1), 0xFF0000u);
+    if (pictureTop > 0) {
+        EXPECT_EQ(shot.at(bounds.w / 2, pictureTop - 1), 0x000000u);
+        EXPECT_EQ(shot.at(bounds.w / 2, pictureTop + picture.height), 0x000000u);
+    }
+    if (picture.x > 0) {
+        EXPECT_EQ(shot.at(picture.x - 1, bounds.h / 2), 0x000000u);
+        EXPECT_EQ(shot.at(picture.x + picture.width, bounds.h / 2), 0x000000u);
+    }
+
+    D3DPRESENT_PARAMETERS windowed = windowedParams(64, 48);
+    ASSERT_EQ(device->Reset(&windowed), S_OK);
+    SDL_DisplayMode after{};
+    ASSERT_EQ(SDL_GetCurrentDisplayMode(0, &after), 0);
+    EXPECT_EQ(after.w, before.w);
+    EXPECT_EQ(after.h, before.h);
+}
+
+TEST_F(GlDeviceTest, AWindowOfAnotherSizeThanTheBackBufferShowsItScaledNeverCropped) {
+    createDevice(windowedParams(64, 48));
+    // As when a window manager refuses the asked size: the drawable is wider than the buffer.
+    SDL_Window* native = SdlWindowSystem::sdlWindow(window);
+    SDL_SetWindowSize(native, 256, 96);
+    ASSERT_TRUE(waitForDrawable(windows, window, 256, 96));
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0), S_OK);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(native, &x, &y);
+    const test::Screenshot shot = presentAndShoot(device, RECT{x, y, x + 256, y + 96}, 0x0000FFu, 128, 48);
+    ASSERT_EQ(shot.width, 256);
+    // 64 x 48 scaled to 128 x 96, centred: bars of 64 pixels at either side.
+    EXPECT_EQ(shot.at(128, 48), 0x0000FFu);
+    EXPECT_EQ(shot.at(64, 0), 0x0000FFu);
+    EXPECT_EQ(shot.at(191, 95), 0x0000FFu);
+    EXPECT_EQ(shot.at(63, 48), 0x000000u);
+    EXPECT_EQ(shot.at(192, 48), 0x000000u);
 }
 
 TEST_F(GlDeviceTest, SceneAndPresentCallsAreChecked) {

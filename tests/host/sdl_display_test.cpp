@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 #include <vector>
 
 namespace zarnith {
@@ -32,6 +35,26 @@ TEST(SdlDisplayFormats, DisplayFormatsMapByTheirBitsPerPixel) {
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5})
         EXPECT_EQ(SdlDisplay::formatFromSdl(SdlDisplay::sdlFormatOf(format)), format);
     EXPECT_EQ(SdlDisplay::sdlFormatOf(D3DFMT_A8R8G8B8), 0u);
+}
+
+TEST(SdlDisplayNames, DriverVersionAndRendererAsAPlayerQuotesThem) {
+    const std::pair<const char*, const char*> versions[] = {
+        {"2.1 Mesa 22.3.6", "2.1"},
+        {"4.5 (Core Profile) Mesa 22.3.6", "4.5"},
+        {"3.0", "3.0"},
+        {"OpenGL ES 3.2 Mesa 22.3.6", "ES 3.2"},
+        {"", "an unknown version"},
+        {nullptr, "an unknown version"},
+    };
+    for (const auto& [given, quoted] : versions) EXPECT_EQ(SdlDisplay::shortVersion(given), quoted);
+    const std::pair<const char*, const char*> renderers[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", "llvmpipe"},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "Mesa Intel(R) UHD Graphics 620"},
+        {"softpipe", "softpipe"},
+        {"", "unknown renderer"},
+        {nullptr, "unknown renderer"},
+    };
+    for (const auto& [given, quoted] : renderers) EXPECT_EQ(SdlDisplay::shortRenderer(given), quoted);
 }
 
 class SdlDisplayTest : public test::SdlVideoTest {
@@ -62,7 +85,8 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
         EXPECT_EQ(desktop.Height, 1024u);
         EXPECT_EQ(desktop.Format, D3DFMT_X8R8G8B8);
     }
-    // Every SDL mode in a usable format, in SDL's order, and nothing else.
+    // Every SDL mode in a usable format, in SDL's order, then the usual game resolutions that
+    // fit the desktop, in its format, where SDL does not list them.
     std::vector<D3DDISPLAYMODE> expected;
     for (int i = 0; i < SDL_GetNumDisplayModes(0); ++i) {
         SDL_DisplayMode mode{};
@@ -71,6 +95,22 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
         if (format != D3DFMT_UNKNOWN)
             expected.push_back(D3DDISPLAYMODE{UINT(mode.w), UINT(mode.h), UINT(mode.refresh_rate), format});
     }
+    const std::vector<std::array<UINT, 2>> usual = {{640, 480},   {800, 600},   {1024, 768},  {1152, 864},
+                                                    {1280, 720},  {1280, 800},  {1280, 960},  {1280, 1024},
+                                                    {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+                                                    {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440},
+                                                    {3840, 2160}};
+    for (const auto& size : usual) {
+        if (size[0] > desktop.Width || size[1] > desktop.Height) continue;
+        bool listed = false;
+        for (const D3DDISPLAYMODE& mode : expected)
+            listed = listed || (mode.Width == size[0] && mode.Height == size[1] && mode.Format == desktop.Format);
+        if (!listed) expected.push_back(D3DDISPLAYMODE{size[0], size[1], desktop.RefreshRate, desktop.Format});
+    }
+    // The default start mode is there on any monitor of at least 640 x 480.
+    bool hasDefault = false;
+    for (const D3DDISPLAYMODE& mode : expected) hasDefault = hasDefault || (mode.Width == 640 && mode.Height == 480);
+    EXPECT_TRUE(hasDefault);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(display->GetAdapterModeCount(0), expected.size());
     for (UINT i = 0; i < expected.size(); ++i) {
@@ -85,6 +125,15 @@ TEST_F(SdlDisplayTest, ListsTheDisplaysModesInTheirFormats) {
     const UINT missing = display->GetAdapterCount();
     EXPECT_EQ(display->GetAdapterModeCount(missing), 0u);
     EXPECT_EQ(display->GetAdapterDisplayMode(missing, &mode), D3DERR_INVALIDCALL);
+}
+
+TEST_F(SdlDisplayTest, TheDesktopsFormOffersNoDeviceThatDrawsNothing) {
+    SdlDisplay* desktopForm = new SdlDisplay(windows, 1, false);
+    D3DCAPS8 caps;
+    EXPECT_EQ(desktopForm->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps), S_OK);
+    EXPECT_EQ(desktopForm->GetDeviceCaps(0, D3DDEVTYPE_REF, &caps), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(desktopForm->CheckDeviceType(0, D3DDEVTYPE_REF, desktop.Format, desktop.Format, TRUE), D3DERR_NOTAVAILABLE);
+    desktopForm->Release();
 }
 
 TEST_F(SdlDisplayTest, OffersTheOpenGlDeviceAndTheNullReference) {

@@ -1,6 +1,9 @@
 #include "host/sdl/sdl_window_system.h"
 
+#include "host/x11_screenshot.h"
 #include "host/xvfb_fixture.h"
+
+#include <SDL2/SDL_syswm.h>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +120,33 @@ TEST_F(SdlWindowSystemTest, WindowRectRoundTripsThroughSetWindowRect) {
     EXPECT_EQ(client.bottom, 300);
 }
 
+TEST_F(SdlWindowSystemTest, WindowsShowTheIconTheyAreGiven) {
+    // Two pixels in blue-green-red-alpha bytes, rows padded to 12 bytes.
+    const uint8_t pixels[] = {0x10, 0x20, 0x30, 0xFF, 0x40, 0x50, 0x60, 0x80, 0, 0, 0, 0};
+    windows.setIcon(pixels, 2, 1, 12);
+    window = windows.createWindow("Zarnith", GameWindowStyle, 320, 200);
+    ASSERT_NE(window, nullptr);
+    windows.pumpEvents(false);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindowSystem::sdlWindow(window), &info), SDL_TRUE) << SDL_GetError();
+    const std::vector<unsigned long> icon = test::windowProperty(info.info.x11.window, "_NET_WM_ICON");
+    // Width, height, then each pixel as 0xAARRGGBB.
+    ASSERT_EQ(icon.size(), 4u);
+    EXPECT_EQ(icon[0], 2u);
+    EXPECT_EQ(icon[1], 1u);
+    EXPECT_EQ(icon[2], 0xFF302010u);
+    EXPECT_EQ(icon[3], 0x80605040u);
+
+    // Without a picture, new windows have no icon.
+    windows.destroyWindow(window);
+    windows.setIcon(nullptr, 0, 0, 0);
+    window = windows.createWindow("Zarnith", GameWindowStyle, 320, 200);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(SDL_GetWindowWMInfo(SdlWindowSystem::sdlWindow(window), &info), SDL_TRUE);
+    EXPECT_TRUE(test::windowProperty(info.info.x11.window, "_NET_WM_ICON").empty());
+}
+
 TEST_F(SdlWindowSystemTest, StaleAndForeignHandlesNameNoWindow) {
     window = windows.createWindow("Zarnith", GameWindowStyle, 320, 240);
     ASSERT_NE(window, nullptr);
@@ -155,7 +185,8 @@ TEST_F(SdlWindowSystemTest, WindowEventsBecomeShellMessages) {
         {"user resize", SDL_WINDOWEVENT_RESIZED, {{WM_ENTERSIZEMOVE, 0}, {WM_EXITSIZEMOVE, 0}}},
         {"own size change", SDL_WINDOWEVENT_SIZE_CHANGED, {}},
         {"move", SDL_WINDOWEVENT_MOVED, {}},
-        {"focus", SDL_WINDOWEVENT_FOCUS_GAINED, {}},
+        {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, {{WM_ACTIVATEAPP, TRUE}}},
+        {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, {{WM_ACTIVATEAPP, FALSE}}},
     };
     for (const TranslationCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,14 +288,33 @@ TEST_F(SdlWindowSystemTest, WaitingPumpReturnsOnceAMessageIsPosted) {
     makeQuietWindow();
     const uint32_t id = idOf(window);
     // Events that post nothing do not end the wait; the one after them does.
-    SDL_Event focus = windowEvent(id, SDL_WINDOWEVENT_FOCUS_GAINED);
+    SDL_Event move = windowEvent(id, SDL_WINDOWEVENT_MOVED);
     SDL_Event close = windowEvent(id, SDL_WINDOWEVENT_CLOSE);
-    SDL_PushEvent(&focus);
+    SDL_PushEvent(&move);
     SDL_PushEvent(&close);
     windows.pumpEvents(true);
     const std::vector<MSG> messages = takeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, WM_CLOSE);
+}
+
+struct ScaleCase {
+    int pixels, windowUnits, drawablePixels, expected;
+};
+
+TEST(SdlWindowSystemScale, DrawablePixelsBecomeWindowUnitsAtTheDesktopsScale) {
+    const ScaleCase cases[] = {
+        {640, 800, 800, 640},    // unscaled desktop: one unit a pixel
+        {640, 800, 1600, 320},   // scale 2
+        {641, 800, 1600, 321},   // rounded to the nearest unit
+        {1280, 1000, 1250, 1024},  // scale 1.25
+        {640, 0, 0, 640},        // a window not shown yet has no scale to go by
+        {0, 800, 1600, 1},       // never an empty window
+        {16384, 1, 16384, 1},
+    };
+    for (const ScaleCase& c : cases)
+        EXPECT_EQ(SdlWindowSystem::unitsForPixels(c.pixels, c.windowUnits, c.drawablePixels), c.expected)
+            << c.pixels << " px, window " << c.windowUnits << " units / " << c.drawablePixels << " px";
 }
 
 // Without a video subsystem there is nothing to show a box on.

@@ -1,5 +1,6 @@
-# Install rules: the game binary, its data set, a launcher that starts it from the data folder,
-# a desktop entry and the icon.
+# Install rules: the game binary, its data set, a launcher that starts it on the data folder,
+# a desktop entry and the icon. The game itself also finds the data folder of this layout when
+# it runs from its installed place (src/CMakeLists.txt compiles the same paths in).
 #   bin/zarnith                              launcher script
 #   libexec/zarnith/zarnith                  the game
 #   share/zarnith/data/                      the data set (meshes, images, sounds, font)
@@ -25,10 +26,10 @@ if(TARGET zarnith)
 endif()
 install(PROGRAMS ${CMAKE_CURRENT_BINARY_DIR}/zarnith_launcher.sh
   DESTINATION ${zarnith_install_bindir} RENAME zarnith)
+# The icon stays in the data folder too: the game's window shows it.
 install(DIRECTORY ${ZARNITH_DATA_DIR}/ DESTINATION ${zarnith_install_datadir}
   PATTERN ".assetgen-manifest" EXCLUDE
-  PATTERN "*.tmp-assetgen" EXCLUDE
-  PATTERN "zarnith-icon.png" EXCLUDE)
+  PATTERN "*.tmp-assetgen" EXCLUDE)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarnith.desktop
   DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${ZARNITH_DATA_DIR}/zarnith-icon.png

@@ -1,23 +1,11 @@
 #include "sim/gl_sim_host.h"
 
+#include "host/leak_check.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
 
 #include <new>
 #include <utility>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ZARNITH_SIM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZARNITH_SIM_ADDRESS_SANITIZER 1
-#endif
-#endif
-
-#if defined(ZARNITH_SIM_ADDRESS_SANITIZER)
-#include <dlfcn.h>
-#include <link.h>
-#endif
 
 namespace zarnith {
 
@@ -56,18 +44,7 @@ HRESULT GlSimHost::createMusicObject(const GUID& classId, void** object) {
     return audio_.createMusicObject(classId, object);
 }
 
-void GlSimHost::pinLibrariesForLeakCheck() {
-#if defined(ZARNITH_SIM_ADDRESS_SANITIZER)
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
-                if (void* handle = dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(handle);
-            }
-            return 0;
-        },
-        nullptr);
-#endif
-}
+void GlSimHost::pinLibrariesForLeakCheck() { pinLoadedLibrariesForLeakCheck(); }
 
 void GlSimHost::install() {
     resetWindowing();

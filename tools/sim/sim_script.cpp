@@ -251,13 +251,18 @@ SimDirective parseLine(LineParser& p, SimScript* script, ParseState* state) {
                 }
             }
             if (!found) p.fail("unknown WM_SIZE kind '" + p.arg(1) + "'");
+        } else if (message == "WM_ACTIVATEAPP") {
+            // 0: the player switched to another window, 1: back to the game.
+            d.message = WM_ACTIVATEAPP;
+            p.expectArgs(2, 2, "message WM_ACTIVATEAPP 0|1");
+            d.wParam = static_cast<WPARAM>(p.integer(1, 0, 1, "focus"));
         } else if (message == "WM_COMMAND") {
             d.message = WM_COMMAND;
             p.expectArgs(2, 2, "message WM_COMMAND ID");
             d.wParam = static_cast<WPARAM>(p.integer(1, 0, 0xFFFF, "command id"));
         } else {
             p.fail("unknown message '" + message +
-                   "' (WM_CLOSE, WM_SIZE, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, WM_COMMAND)");
+                   "' (WM_CLOSE, WM_SIZE, WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE, WM_ACTIVATEAPP, WM_COMMAND)");
         }
     } else if (name == "dump") {
         d.op = SimOp::Dump;

@@ -234,6 +234,8 @@ void Simulator::onPump(bool wait) {
                                                  ((static_cast<uint32_t>(client.bottom - client.top) & 0xFFFF) << 16));
                 }
             }
+            // Away from the window the keyboard and mouse lose their input, as on the desktop.
+            if (turn.message == WM_ACTIVATEAPP && input_ != nullptr) input_->focusLost = turn.wParam == 0;
             windows.post(game_->window, turn.message, turn.wParam, lParam);
             break;
         }

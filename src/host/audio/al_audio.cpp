@@ -3,6 +3,7 @@
 #include "host/audio/al_music_performance.h"
 #include "host/audio/al_sound.h"
 #include "host/audio/wave_segment_loader.h"
+#include "host/run_log.h"
 
 #include <new>
 
@@ -13,6 +14,13 @@ std::shared_ptr<AlOutput> AlAudio::output() {
     if (shared == nullptr) {
         shared = AlOutput::openDefault();
         output_ = shared;
+        if (!reported_) {
+            reported_ = true;
+            if (shared == nullptr)
+                logWarning("no sound device: playing silent");
+            else
+                logInfo("sound device: %s", shared->deviceName());
+        }
     }
     return shared;
 }

@@ -23,6 +23,8 @@ private:
     std::shared_ptr<AlOutput> output();
 
     std::weak_ptr<AlOutput> output_;
+    // The run's log hears once whether there is a playback device.
+    bool reported_ = false;
 };
 
 }  // namespace zarnith

@@ -35,6 +35,11 @@ std::shared_ptr<AlOutput> AlOutput::openDefault() {
     return output;
 }
 
+const char* AlOutput::deviceName() const {
+    const ALCchar* name = device_ != nullptr ? alcGetString(device_, ALC_DEVICE_SPECIFIER) : nullptr;
+    return name != nullptr ? name : "";
+}
+
 std::shared_ptr<AlOutput> AlOutput::openLoopback(DWORD rate, int channels) {
     if (channels != 1 && channels != 2) return nullptr;
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;

@@ -33,6 +33,8 @@ public:
     HRESULT setMixingRate(DWORD rate);
     DWORD mixingRate() const;
     bool isLoopback() const { return loopback_; }
+    // The name OpenAL gives the playback device.
+    const char* deviceName() const;
     int channels() const { return channels_; }
     // Loopback only: renders frames into samples (frames x channels floats); false otherwise.
     bool render(float* samples, int frames);

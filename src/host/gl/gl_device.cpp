@@ -1,12 +1,14 @@
 #include "host/gl/gl_device.h"
 
 #include "host/resource_pool_rules.h"
+#include "host/run_log.h"
 
 #include "host/gl/gl_back_buffer.h"
 #include "host/gl/gl_cube_texture.h"
 #include "host/gl/gl_index_buffer.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
+#include "host/gl/letterbox.h"
 #include "host/headless/surface_level.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
@@ -84,8 +86,8 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
     if (created == nullptr) return E_OUTOFMEMORY;
     created->context_.reset(new (std::nothrow) GlContext(native));
     if (created->context_ == nullptr || !created->context_->valid()) {
-        std::fprintf(stderr, "zarnith: no OpenGL 3.3 core context on the window (%s)\n",
-                     created->context_ != nullptr ? created->context_->error() : "out of memory");
+        logWarning("no OpenGL 3.3 core context on the window (%s)",
+                   created->context_ != nullptr ? created->context_->error() : "out of memory");
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
@@ -98,7 +100,7 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
     created->maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
     created->pipelineReady_ = created->pipeline_.init();
     if (!created->pipelineReady_) {
-        std::fprintf(stderr, "zarnith: the OpenGL pipeline could not be set up\n");
+        logWarning("the OpenGL pipeline could not be set up");
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
@@ -165,8 +167,9 @@ HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
     UINT width = params->BackBufferWidth;
     UINT height = params->BackBufferHeight;
     if (params->Windowed != FALSE && (width == 0 || height == 0)) {
-        int clientWidth = 0, clientHeight = 0;
-        SDL_GetWindowSize(native_, &clientWidth, &clientHeight);
+        const RECT client = windows_.clientRect(window_);
+        const int clientWidth = client.right - client.left;
+        const int clientHeight = client.bottom - client.top;
         if (width == 0) width = static_cast<UINT>(std::max(clientWidth, 1));
         if (height == 0) height = static_cast<UINT>(std::max(clientHeight, 1));
     }
@@ -180,25 +183,30 @@ HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
 }
 
 HRESULT GlDevice::enterFullScreen(const D3DPRESENT_PARAMETERS& params) {
+    // Full screen never changes the monitor's video mode: the window covers the display at the
+    // desktop's mode, and the back buffer (the game's resolution) is scaled onto it at Present.
     const int display = static_cast<int>(adapter_);
-    if (SDL_GetWindowDisplayIndex(native_) != display)
-        SDL_SetWindowPosition(native_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
-    SDL_DisplayMode wanted{};
-    wanted.format = SdlDisplay::sdlFormatOf(displayFormatOf(params.BackBufferFormat));
-    wanted.w = static_cast<int>(params.BackBufferWidth);
-    wanted.h = static_cast<int>(params.BackBufferHeight);
-    wanted.refresh_rate = static_cast<int>(params.FullScreen_RefreshRateInHz);
-    SDL_DisplayMode mode{};
-    // A size the display cannot run is shown scaled on the desktop mode.
-    if (SDL_GetClosestDisplayMode(display, &wanted, &mode) == nullptr && SDL_GetDesktopDisplayMode(display, &mode) != 0)
-        return D3DERR_NOTAVAILABLE;
-    if (SDL_SetWindowDisplayMode(native_, &mode) != 0 || SDL_SetWindowFullscreen(native_, SDL_WINDOW_FULLSCREEN) != 0) {
-        std::fprintf(stderr, "zarnith: could not switch to full screen (SDL: %s)\n", SDL_GetError());
-        return D3DERR_NOTAVAILABLE;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return D3DERR_NOTAVAILABLE;
+    if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        // The window covers the display before it asks for the full-screen state: without a
+        // window manager nobody else would resize it, and the picture would show cropped.
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_SetWindowPosition(native_, bounds.x, bounds.y);
+            SDL_SetWindowSize(native_, bounds.w, bounds.h);
+        }
+        if (SDL_SetWindowFullscreen(native_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            logWarning("could not switch to full screen (SDL: %s)", SDL_GetError());
+            return D3DERR_NOTAVAILABLE;
+        }
     }
     fullScreenMode_.Width = params.BackBufferWidth;
     fullScreenMode_.Height = params.BackBufferHeight;
-    fullScreenMode_.RefreshRate = mode.refresh_rate > 0 ? static_cast<UINT>(mode.refresh_rate) : 0;
+    if (params.FullScreen_RefreshRateInHz != 0)
+        fullScreenMode_.RefreshRate = params.FullScreen_RefreshRateInHz;
+    else
+        fullScreenMode_.RefreshRate = desktop.refresh_rate > 0 ? static_cast<UINT>(desktop.refresh_rate) : 0;
     fullScreenMode_.Format = displayFormatOf(params.BackBufferFormat);
     return S_OK;
 }
@@ -208,7 +216,7 @@ HRESULT GlDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     if (params.Windowed != FALSE) {
         if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN) != 0 && SDL_SetWindowFullscreen(native_, 0) != 0)
             return D3DERR_NOTAVAILABLE;
-        SDL_SetWindowSize(native_, static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight));
+        windows_.setClientSize(window_, static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight));
     } else {
         const HRESULT hr = enterFullScreen(params);
         if (FAILED(hr)) return hr;
@@ -325,14 +333,25 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
     if (!current() || framebuffer_ == 0) return D3DERR_DEVICELOST;
     int drawableWidth = 0, drawableHeight = 0;
     SDL_GL_GetDrawableSize(native_, &drawableWidth, &drawableHeight);
-    const GLint width = static_cast<GLint>(params_.BackBufferWidth);
-    const GLint height = static_cast<GLint>(params_.BackBufferHeight);
-    const bool sameSize = drawableWidth == width && drawableHeight == height;
+    const int width = static_cast<int>(params_.BackBufferWidth);
+    const int height = static_cast<int>(params_.BackBufferHeight);
+    // Full screen, a window manager that refused the asked size, a resize not handled yet:
+    // the picture is scaled whole onto the drawable, with black bars where it does not reach.
+    const PresentRect target = letterboxRect(width, height, drawableWidth, drawableHeight);
+    const bool fills = target.width == drawableWidth && target.height == drawableHeight;
+    const bool sameSize = target.width == width && target.height == height;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT,
-                      sameSize ? GL_NEAREST : GL_LINEAR);
+    if (!fills) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        pipeline_.forgetGlState();
+    }
+    if (target.width > 0 && target.height > 0)
+        glBlitFramebuffer(0, 0, width, height, target.x, target.y, target.x + target.width, target.y + target.height,
+                          GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(native_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     return S_OK;

@@ -1,8 +1,10 @@
 // The hardware graphics device on OpenGL 3.3 core: one context on the game's SDL window.
 //
 // The back buffer is an offscreen framebuffer of exactly the size and depth format the
-// present parameters ask for; Present copies it onto the window (scaled when a full-screen
-// mode differs from the asked size) and swaps. Its rows are stored the OpenGL way, bottom row
+// present parameters ask for; Present copies it onto the window's drawable and swaps,
+// scaled with its aspect ratio kept whenever the sizes differ (full screen is a borderless
+// window over the whole display at the desktop's mode, never a video-mode switch, so the
+// back buffer is the game's resolution shown scaled). Its rows are stored the OpenGL way, bottom row
 // first; reading it back through GetBackBuffer gives top-down rows in the asked format.
 // Between calls the back buffer stays bound as the framebuffer that drawing goes to.
 //

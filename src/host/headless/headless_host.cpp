@@ -41,6 +41,11 @@ void HeadlessHost::resourceCopied(IDirect3DResource8* copy, IDirect3DResource8* 
     if (target != nullptr && source != nullptr) target->setOrigin(source->description().origin);
 }
 
+void HeadlessHost::setFocus(bool focused) {
+    input_->focusLost = !focused;
+    if (windows_.lastWindow() != nullptr) windows_.post(windows_.lastWindow(), WM_ACTIVATEAPP, focused ? TRUE : FALSE);
+}
+
 void HeadlessHost::install() {
     resetWindowing();
     installHost(this);

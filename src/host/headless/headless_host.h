@@ -49,6 +49,10 @@ public:
     RegistryStore& settingsStore() { return settings_; }
     HeadlessAudio& audio() { return audio_; }
 
+    // The player switches to another window (false) or back (true): the keyboard and mouse
+    // lose their input as on the desktop, and the newest window is told with WM_ACTIVATEAPP.
+    void setFocus(bool focused);
+
     // Installs this host for the platform calls (and resets the shared window state);
     // uninstall puts back no host. The destructor uninstalls a host that is still installed.
     void install();

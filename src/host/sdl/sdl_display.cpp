@@ -3,15 +3,23 @@
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_device.h"
 #include "host/headless/recording_device.h"
+#include "host/run_log.h"
 #include "host/sdl/sdl_window_system.h"
 
 #include <epoxy/gl.h>
 
 #include <SDL.h>
 
+#include <vector>
+
 namespace zarnith {
 
 namespace {
+
+const char* glString(GLenum name) {
+    const GLubyte* text = glGetString(name);
+    return text != nullptr ? reinterpret_cast<const char*>(text) : "";
+}
 
 bool isDisplayFormat(D3DFORMAT format) {
     return format == D3DFMT_X8R8G8B8 || format == D3DFMT_R5G6B5 || format == D3DFMT_X1R5G5B5;
@@ -19,7 +27,29 @@ bool isDisplayFormat(D3DFORMAT format) {
 
 }  // namespace
 
-SdlDisplay::SdlDisplay(SdlWindowSystem& windows, int swapInterval) : windows_(windows), swapInterval_(swapInterval) {}
+SdlDisplay::SdlDisplay(SdlWindowSystem& windows, int swapInterval, bool offerNullReference)
+    : windows_(windows), swapInterval_(swapInterval), offerNullReference_(offerNullReference) {}
+
+std::string SdlDisplay::shortVersion(const char* glVersion) {
+    if (glVersion == nullptr || glVersion[0] == '\0') return "an unknown version";
+    std::string version = glVersion;
+    // OpenGL ES drivers put their name first.
+    std::string kind;
+    const std::string es = "OpenGL ES ";
+    if (version.rfind(es, 0) == 0) {
+        kind = "ES ";
+        version = version.substr(es.size());
+    }
+    const size_t end = version.find(' ');
+    return kind + (end == std::string::npos ? version : version.substr(0, end));
+}
+
+std::string SdlDisplay::shortRenderer(const char* glRenderer) {
+    if (glRenderer == nullptr || glRenderer[0] == '\0') return "unknown renderer";
+    const std::string renderer = glRenderer;
+    const size_t end = renderer.find(" (");
+    return end == std::string::npos || end == 0 ? renderer : renderer.substr(0, end);
+}
 
 D3DFORMAT SdlDisplay::formatFromSdl(uint32_t sdlFormat) {
     if (SDL_ISPIXELFORMAT_FOURCC(sdlFormat) || SDL_ISPIXELFORMAT_INDEXED(sdlFormat)) return D3DFMT_UNKNOWN;
@@ -75,9 +105,27 @@ void SdlDisplay::probe() {
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
             maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
             openGl_ = true;
+            logInfo("OpenGL: %s, version %s, from %s", glString(GL_RENDERER), glString(GL_VERSION), glString(GL_VENDOR));
         }
     }
+    if (!openGl_) reportMissingOpenGl(window);
     SDL_DestroyWindow(window);
+}
+
+void SdlDisplay::reportMissingOpenGl(SDL_Window* window) {
+    // What the driver offers when asked for no particular version.
+    SDL_GL_ResetAttributes();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context == nullptr) {
+        logWarning("needs OpenGL 3.3 core; this driver offers no OpenGL context (SDL: %s)", SDL_GetError());
+        return;
+    }
+    const std::string version = shortVersion(glString(GL_VERSION));
+    const std::string renderer = shortRenderer(glString(GL_RENDERER));
+    logWarning("needs OpenGL 3.3 core; this driver offers %s (%s)", version.c_str(), renderer.c_str());
+    logInfo("OpenGL offered: %s, version %s", glString(GL_RENDERER), glString(GL_VERSION));
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(context);
 }
 
 bool SdlDisplay::openGlAvailable() {
@@ -88,7 +136,7 @@ bool SdlDisplay::openGlAvailable() {
 bool SdlDisplay::validAdapter(UINT adapter) { return adapter < GetAdapterCount(); }
 
 HRESULT SdlDisplay::deviceTypeAvailable(D3DDEVTYPE type) {
-    if (type == D3DDEVTYPE_REF) return S_OK;
+    if (type == D3DDEVTYPE_REF) return offerNullReference_ ? S_OK : D3DERR_NOTAVAILABLE;
     if (type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
     return openGlAvailable() ? S_OK : D3DERR_NOTAVAILABLE;
 }
@@ -119,36 +167,50 @@ HRESULT SdlDisplay::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode) {
     return S_OK;
 }
 
-// Modes in formats the game cannot run are left out, so the indices run over usable ones only.
-UINT SdlDisplay::GetAdapterModeCount(UINT adapter) {
-    if (!validAdapter(adapter)) return 0;
-    const int count = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    UINT usable = 0;
-    for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode{};
-        if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &mode) == 0 && formatFromSdl(mode.format) != D3DFMT_UNKNOWN)
-            ++usable;
-    }
-    return usable;
-}
+// The usual game resolutions: full screen shows the back buffer scaled on the desktop's mode,
+// so each of them that fits the desktop is a mode the game can run at on any monitor, also one
+// whose driver lists its native mode alone.
+constexpr int GameResolutions[][2] = {
+    {640, 480},   {800, 600},   {1024, 768},  {1152, 864},  {1280, 720},  {1280, 800},
+    {1280, 960},  {1280, 1024}, {1366, 768},  {1440, 900},  {1600, 900},  {1600, 1200},
+    {1680, 1050}, {1920, 1080}, {1920, 1200}, {2560, 1440}, {3840, 2160},
+};
 
-HRESULT SdlDisplay::EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) {
-    if (mode == nullptr || !validAdapter(adapter)) return D3DERR_INVALIDCALL;
+std::vector<D3DDISPLAYMODE> SdlDisplay::modesOf(UINT adapter) {
+    std::vector<D3DDISPLAYMODE> modes;
+    if (!validAdapter(adapter)) return modes;
+    // SDL's modes in formats the game can run, in SDL's order.
     const int count = SDL_GetNumDisplayModes(static_cast<int>(adapter));
-    UINT usable = 0;
     for (int i = 0; i < count; ++i) {
         SDL_DisplayMode found{};
         if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &found) != 0) continue;
         const D3DFORMAT format = formatFromSdl(found.format);
         if (format == D3DFMT_UNKNOWN) continue;
-        if (usable++ != index) continue;
-        mode->Width = static_cast<UINT>(found.w);
-        mode->Height = static_cast<UINT>(found.h);
-        mode->RefreshRate = found.refresh_rate > 0 ? static_cast<UINT>(found.refresh_rate) : 0;
-        mode->Format = format;
-        return S_OK;
+        modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(found.w), static_cast<UINT>(found.h),
+                                       found.refresh_rate > 0 ? static_cast<UINT>(found.refresh_rate) : 0, format});
     }
-    return D3DERR_INVALIDCALL;
+    D3DDISPLAYMODE desktop;
+    if (FAILED(GetAdapterDisplayMode(adapter, &desktop)) || desktop.Format == D3DFMT_UNKNOWN) return modes;
+    for (const auto& size : GameResolutions) {
+        const UINT width = static_cast<UINT>(size[0]);
+        const UINT height = static_cast<UINT>(size[1]);
+        if (width > desktop.Width || height > desktop.Height) continue;
+        bool listed = false;
+        for (const D3DDISPLAYMODE& mode : modes)
+            listed = listed || (mode.Width == width && mode.Height == height && mode.Format == desktop.Format);
+        if (!listed) modes.push_back(D3DDISPLAYMODE{width, height, desktop.RefreshRate, desktop.Format});
+    }
+    return modes;
+}
+
+UINT SdlDisplay::GetAdapterModeCount(UINT adapter) { return static_cast<UINT>(modesOf(adapter).size()); }
+
+HRESULT SdlDisplay::EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* mode) {
+    if (mode == nullptr || !validAdapter(adapter)) return D3DERR_INVALIDCALL;
+    const std::vector<D3DDISPLAYMODE> modes = modesOf(adapter);
+    if (index >= modes.size()) return D3DERR_INVALIDCALL;
+    *mode = modes[index];
+    return S_OK;
 }
 
 HRESULT SdlDisplay::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,

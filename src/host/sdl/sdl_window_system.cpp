@@ -1,10 +1,14 @@
 #include "host/sdl/sdl_window_system.h"
 
 #include "host/gl/gl_context.h"
+#include "host/run_log.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace zarnith {
 
@@ -69,7 +73,7 @@ HWND SdlWindowSystem::createWindow(const char* title, DWORD style, int clientWid
     const int slot = freeSlot();
     if (slot < 0) return nullptr;
 
-    Uint32 flags = SDL_WINDOW_OPENGL;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if ((style & WS_POPUP) != 0)
         flags |= SDL_WINDOW_BORDERLESS;
     else if ((style & WS_THICKFRAME) != 0)
@@ -80,11 +84,54 @@ HWND SdlWindowSystem::createWindow(const char* title, DWORD style, int clientWid
     SDL_Window* window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, clientWidth, clientHeight, flags);
     if (window == nullptr) {
-        std::fprintf(stderr, "zarnith: could not create the window (SDL: %s)\n", SDL_GetError());
+        logWarning("could not create the window (SDL: %s)", SDL_GetError());
         return nullptr;
     }
     windows_[slot] = WindowState{SDL_GetWindowID(window), false, false};
-    return handleOf(window);
+    const HWND handle = handleOf(window);
+    // The size asked for is in drawable pixels; on a scaled desktop the window is smaller
+    // in window units.
+    setClientSize(handle, clientWidth, clientHeight);
+    if (!icon_.empty()) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(icon_.data(), iconWidth_, iconHeight_, 32,
+                                                               iconWidth_ * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (icon != nullptr) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    return handle;
+}
+
+int SdlWindowSystem::unitsForPixels(int pixels, int windowUnits, int drawablePixels) {
+    if (pixels <= 0) return 1;
+    if (windowUnits <= 0 || drawablePixels <= 0 || windowUnits == drawablePixels) return pixels;
+    const int64_t units = (2 * int64_t(pixels) * windowUnits + drawablePixels) / (2 * int64_t(drawablePixels));
+    return units > 0 ? static_cast<int>(units) : 1;
+}
+
+void SdlWindowSystem::setClientSize(HWND window, int clientWidth, int clientHeight) {
+    SDL_Window* native = sdlWindow(window);
+    if (native == nullptr) return;
+    int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(native, &unitsWide, &unitsHigh);
+    SDL_GL_GetDrawableSize(native, &pixelsWide, &pixelsHigh);
+    const int width = unitsForPixels(clientWidth, unitsWide, pixelsWide);
+    const int height = unitsForPixels(clientHeight, unitsHigh, pixelsHigh);
+    if (width != unitsWide || height != unitsHigh) SDL_SetWindowSize(native, width, height);
+}
+
+void SdlWindowSystem::setIcon(const uint8_t* pixels, int width, int height, int pitch) {
+    icon_.clear();
+    iconWidth_ = 0;
+    iconHeight_ = 0;
+    if (pixels == nullptr || width <= 0 || height <= 0 || pitch < width * 4) return;
+    icon_.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(icon_.data() + static_cast<size_t>(row) * static_cast<size_t>(width) * 4,
+                    pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
+    iconWidth_ = width;
+    iconHeight_ = height;
 }
 
 void SdlWindowSystem::destroyWindow(HWND window) {
@@ -95,7 +142,13 @@ void SdlWindowSystem::destroyWindow(HWND window) {
 }
 
 void SdlWindowSystem::setMinimumSize(HWND window, int clientWidth, int clientHeight) {
-    if (SDL_Window* native = sdlWindow(window)) SDL_SetWindowMinimumSize(native, clientWidth, clientHeight);
+    SDL_Window* native = sdlWindow(window);
+    if (native == nullptr) return;
+    int unitsWide = 0, unitsHigh = 0, pixelsWide = 0, pixelsHigh = 0;
+    SDL_GetWindowSize(native, &unitsWide, &unitsHigh);
+    SDL_GL_GetDrawableSize(native, &pixelsWide, &pixelsHigh);
+    SDL_SetWindowMinimumSize(native, unitsForPixels(clientWidth, unitsWide, pixelsWide),
+                             unitsForPixels(clientHeight, unitsHigh, pixelsHigh));
 }
 
 void SdlWindowSystem::setStyle(HWND window, DWORD style) {
@@ -123,7 +176,7 @@ RECT SdlWindowSystem::clientRect(HWND window) {
     SDL_Window* native = sdlWindow(window);
     if (native == nullptr) return RECT{};
     int width = 0, height = 0;
-    SDL_GetWindowSize(native, &width, &height);
+    SDL_GL_GetDrawableSize(native, &width, &height);
     return RECT{0, 0, width, height};
 }
 
@@ -152,8 +205,20 @@ void SdlWindowSystem::showCursor(bool visible) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool SdlWindowSystem::messageBoxesWanted() {
+    const char* setting = std::getenv(NoMessageBoxVariable);
+    return setting == nullptr || setting[0] == '\0' || std::strcmp(setting, "0") == 0;
+}
+
 int SdlWindowSystem::messageBox(HWND window, const char* text, const char* caption, UINT type) {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    if (text != nullptr) {
+        // The log keeps what the player was told, on one line.
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        logInfo("message box: %s", line.c_str());
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || !messageBoxesWanted()) {
         writeToStandardError(text, caption);
         return IDOK;
     }
@@ -191,7 +256,7 @@ void SdlWindowSystem::translateWindowEvent(const SDL_Event& event, PumpState& pu
         case SDL_WINDOWEVENT_MAXIMIZED: {
             state.minimized = false;
             int width = 0, height = 0;
-            if (SDL_Window* native = SDL_GetWindowFromID(id)) SDL_GetWindowSize(native, &width, &height);
+            if (SDL_Window* native = SDL_GetWindowFromID(id)) SDL_GL_GetDrawableSize(native, &width, &height);
             post(pump, id, WM_SIZE, SIZE_RESTORED, sizeParam(width, height));
             break;
         }
@@ -217,11 +282,14 @@ void SdlWindowSystem::translateWindowEvent(const SDL_Event& event, PumpState& pu
                 post(pump, id, WM_EXITSIZEMOVE, 0, 0);
             }
             break;
+        // The program as a whole gains or loses the player's attention with its one window.
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             state.focused = true;
+            post(pump, id, WM_ACTIVATEAPP, TRUE, 0);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
             state.focused = false;
+            post(pump, id, WM_ACTIVATEAPP, FALSE, 0);
             break;
         default:
             break;
