@@ -8,6 +8,7 @@
 #include "host/run_log.h"
 #include "platform/host.h"
 #include "platform/status.h"
+#include "platform/warning_sink.h"
 #include "platform/windowing.h"
 
 #include <cerrno>
@@ -38,6 +39,8 @@ bool enterDataFolder(const std::string& asked) {
 
 int play(const zarnith::CommandLine& options) {
     zarnith::openRunLog(zarnith::defaultRunLogPath());
+    // The game's own warnings (an ignored key binding) go to the run log too.
+    zarnith::setWarningSink([](const char* text) { zarnith::logWarning("%s", text); });
     zarnith::logInfo("version: zarnith %s", ZARNITH_VERSION);
     if (!enterDataFolder(options.dataFolder())) return ExitFailure;
 

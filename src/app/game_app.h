@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/game_types.h"
+#include "platform/key_bindings.h"
 #include "platform/input_device.h"
 #include "platform/music.h"
 #include "platform/registry.h"
@@ -158,6 +159,7 @@ public:
     IDirectInputDevice8* keyboardDevice = nullptr;
     IDirectInputDevice8* mouseDevice = nullptr;
     BYTE keyboardState[256] = {};
+    KeyBindings keyBindings;  // the keys of the controls, from the settings
     Controls controls;
     DIMOUSESTATE2 mouseState;
 

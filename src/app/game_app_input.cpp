@@ -67,22 +67,22 @@ void GameApp::readControls() {
 
     const BYTE* keys = keyboardState;
     const BYTE* buttons = mouseState.rgbButtons;
-    controls.up = down(keys[DIK_UP]);
-    controls.down = down(keys[DIK_DOWN]);
-    controls.left = down(keys[DIK_LEFT]);
-    controls.right = down(keys[DIK_RIGHT]);
-    controls.rollLeft = down(keys[DIK_Z]);
-    controls.rollRight = down(keys[DIK_X]);
-    controls.fire = down(keys[DIK_LCONTROL]) || down(buttons[0]);
-    controls.fineControl = down(keys[DIK_NUMPAD0]) || down(buttons[2]);
-    controls.selfDestruct = down(keys[DIK_F12]);
-    controls.thrust = down(keys[DIK_LSHIFT]) || down(buttons[1]);
-    controls.view = down(keys[DIK_F1]);
-    controls.pause = down(keys[DIK_PAUSE]);
-    controls.escape = down(keys[DIK_ESCAPE]);
-    controls.enter = down(keys[DIK_RETURN]);
-    controls.brake = down(keys[DIK_SPACE]);
-    controls.backspace = down(keys[DIK_BACK]);
+    controls.up = keyBindings.down(KeyAction::Up, keys);
+    controls.down = keyBindings.down(KeyAction::Down, keys);
+    controls.left = keyBindings.down(KeyAction::Left, keys);
+    controls.right = keyBindings.down(KeyAction::Right, keys);
+    controls.rollLeft = keyBindings.down(KeyAction::RollLeft, keys);
+    controls.rollRight = keyBindings.down(KeyAction::RollRight, keys);
+    controls.fire = keyBindings.down(KeyAction::Fire, keys) || down(buttons[0]);
+    controls.fineControl = keyBindings.down(KeyAction::FineControl, keys) || down(buttons[2]);
+    controls.selfDestruct = keyBindings.down(KeyAction::SelfDestruct, keys);
+    controls.thrust = keyBindings.down(KeyAction::Thrust, keys) || down(buttons[1]);
+    controls.view = keyBindings.down(KeyAction::View, keys);
+    controls.pause = keyBindings.down(KeyAction::Pause, keys);
+    controls.escape = keyBindings.down(KeyAction::Escape, keys);
+    controls.enter = keyBindings.down(KeyAction::Enter, keys);
+    controls.brake = keyBindings.down(KeyAction::Brake, keys);
+    controls.backspace = keyBindings.down(KeyAction::Backspace, keys);
 
     // The first letter in alphabetical order wins; with none down the last letter stays.
     controls.letterDown = 0;

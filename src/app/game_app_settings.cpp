@@ -125,6 +125,7 @@ void GameApp::loadSettings() {
         readRegistryDword(key, name, &value, defaultScore(i));
         hallOfFame[i].score = value;
     }
+    keyBindings.load(key);
 
     RegCloseKey(key);
 }

@@ -2,6 +2,7 @@
 
 #include "host/sdl/sdl_desktop_input_source.h"
 #include "host/sdl/sdl_display.h"
+#include "host/pad_bindings.h"
 #include "host/sdl/sdl_input.h"
 #include "host/run_log.h"
 
@@ -108,7 +109,14 @@ IDirect3D8* DesktopHost::createDirect3D() {
 
 HRESULT DesktopHost::createInput(IDirectInput8** input) {
     if (input == nullptr) return E_INVALIDARG;
-    *input = video_ ? new (std::nothrow) SdlInput(std::make_shared<SdlDesktopInputSource>(windows_)) : nullptr;
+    if (!video_) {
+        *input = nullptr;
+        return DIERR_NOTINITIALIZED;
+    }
+    PadBindings pad;
+    KeyBindings keys;
+    loadInputBindings(&pad, &keys);
+    *input = new (std::nothrow) SdlInput(std::make_shared<SdlDesktopInputSource>(windows_), pad, keys);
     return *input != nullptr ? S_OK : DIERR_NOTINITIALIZED;
 }
 

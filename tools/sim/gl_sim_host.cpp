@@ -1,6 +1,7 @@
 #include "sim/gl_sim_host.h"
 
 #include "host/leak_check.h"
+#include "host/pad_bindings.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
 
@@ -34,6 +35,10 @@ IDirect3D8* GlSimHost::createDirect3D() {
 
 HRESULT GlSimHost::createInput(IDirectInput8** input) {
     if (input == nullptr) return E_INVALIDARG;
+    PadBindings pad;
+    KeyBindings keys;
+    loadInputBindings(&pad, &keys);
+    input_->padMapper.setBindings(pad, keys);
     *input = new (std::nothrow) HeadlessInput(input_);
     return *input != nullptr ? S_OK : E_OUTOFMEMORY;
 }

@@ -1,6 +1,7 @@
 #include "sim/sim_script.h"
 
 #include "app/game_types.h"
+#include "host/gamepad_state.h"
 #include "platform/input_device.h"
 #include "platform/windowing.h"
 
@@ -74,6 +75,9 @@ bool parseFloat(const std::string& token, float* out) {
     *out = value;
     return true;
 }
+
+// A number in [low, high] for a pad axis.
+bool inRange(float value, float low, float high) { return value >= low && value <= high; }
 
 // The tokens of one line and the first error found in them. After an error every further
 // check fails quietly, so a directive can be read straight through and judged at the end.
@@ -152,6 +156,40 @@ struct ParseState {
     bool seen[4] = {};     // data, settings, size, device
 };
 
+// pad connect | remove | button NAME... | release [NAME...] | axis NAME VALUE
+void parsePad(LineParser& p, SimPad* pad) {
+    const std::string usage = "pad connect|remove|button NAME...|release [NAME...]|axis NAME VALUE";
+    if (!p.expectArgs(1, SIZE_MAX, usage)) return;
+    const std::string& what = p.arg(0);
+    if (what == "connect" || what == "remove") {
+        pad->op = what == "connect" ? SimPadOp::Connect : SimPadOp::Remove;
+        p.expectArgs(1, 1, "pad " + what);
+    } else if (what == "button" || what == "release") {
+        pad->op = what == "button" ? SimPadOp::Button : SimPadOp::Release;
+        if (pad->op == SimPadOp::Button) p.expectArgs(2, SIZE_MAX, "pad button NAME...");
+        for (size_t i = 1; i < p.argCount(); ++i) {
+            PadButton button = PadButton::A;
+            if (!padButtonByName(p.arg(i).c_str(), &button)) p.fail("unknown pad button '" + p.arg(i) + "'");
+            pad->buttons.push_back(static_cast<int>(button));
+        }
+    } else if (what == "axis") {
+        pad->op = SimPadOp::Axis;
+        if (!p.expectArgs(3, 3, "pad axis NAME VALUE")) return;
+        PadAxis axis = PadAxis::LeftX;
+        if (!padAxisByName(p.arg(1).c_str(), &axis)) {
+            p.fail("unknown pad axis '" + p.arg(1) + "'");
+            return;
+        }
+        pad->axis = static_cast<int>(axis);
+        pad->value = p.number(2, "axis value");
+        const bool trigger = axis == PadAxis::TriggerLeft || axis == PadAxis::TriggerRight;
+        if (!p.failed() && !inRange(pad->value, trigger ? 0.0f : -1.0f, 1.0f))
+            p.fail("axis value '" + p.arg(2) + "' out of range (" + (trigger ? "0" : "-1") + " to 1)");
+    } else {
+        p.fail("usage: " + usage);
+    }
+}
+
 SimDirective parseLine(LineParser& p, SimScript* script, ParseState* state) {
     SimDirective d;
     const std::string& name = p.name();
@@ -191,6 +229,9 @@ SimDirective parseLine(LineParser& p, SimScript* script, ParseState* state) {
         p.expectArgs(2, 2, "mouse DX DY");
         d.dx = static_cast<LONG>(p.integer(0, -1000000, 1000000, "mouse motion"));
         d.dy = static_cast<LONG>(p.integer(1, -1000000, 1000000, "mouse motion"));
+    } else if (name == "pad") {
+        d.op = SimOp::Pad;
+        parsePad(p, &d.pad);
     } else if (name == "frames") {
         d.op = SimOp::Frames;
         p.expectArgs(1, 2, "frames N [DT]");

@@ -21,6 +21,7 @@ enum class SimOp {
     Hold,
     Release,
     Mouse,
+    Pad,
     Frames,
     Until,
     Set,
@@ -41,6 +42,16 @@ struct SimInput {
     uint8_t code = 0;  // a DIK_ code, or the mouse button number 0..2
 };
 
+enum class SimPadOp { Connect, Remove, Button, Release, Axis };
+
+// pad: what the game controller does.
+struct SimPad {
+    SimPadOp op = SimPadOp::Connect;
+    std::vector<int> buttons;  // button, release (empty release: everything)
+    int axis = 0;
+    float value = 0.0f;        // axis: sticks -1..1, triggers 0..1
+};
+
 struct SimDirective {
     SimOp op = SimOp::Dump;
     int line = 0;
@@ -49,6 +60,7 @@ struct SimDirective {
     SimDevice device = SimDevice::Recording;
     std::vector<SimInput> inputs;  // hold, release (empty release: everything)
     LONG dx = 0, dy = 0;           // mouse
+    SimPad pad;
     uint32_t frames = 0;           // frames N, until MAXFRAMES
     float dt = 0.0f;               // frames, until
     uint32_t state = 0;            // until: the GameState value waited for

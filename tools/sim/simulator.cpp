@@ -101,6 +101,27 @@ void Simulator::fail(int line, const std::string& message) {
     pc_ = script_.directives.size();
 }
 
+void Simulator::applyPad(const SimPad& change, GamepadState* pad) {
+    switch (change.op) {
+        case SimPadOp::Connect:
+            pad->connected = true;
+            break;
+        case SimPadOp::Remove:
+            *pad = GamepadState{};
+            break;
+        case SimPadOp::Button:
+            for (const int button : change.buttons) pad->buttons[button] = true;
+            break;
+        case SimPadOp::Release:
+            if (change.buttons.empty()) pad->release();
+            for (const int button : change.buttons) pad->buttons[button] = false;
+            break;
+        case SimPadOp::Axis:
+            pad->axes[change.axis] = change.value;
+            break;
+    }
+}
+
 bool Simulator::makeHost() {
     if (script_.device == SimDevice::Gl) {
         gl_ = std::make_unique<GlSimHost>(settingsPath_);
@@ -346,6 +367,9 @@ void Simulator::apply(const SimDirective& d) {
             break;
         case SimOp::Mouse:
             input.moveMouse(d.dx, d.dy);
+            break;
+        case SimOp::Pad:
+            applyPad(d.pad, &input.pad);
             break;
         case SimOp::Set:
             switch (d.field) {

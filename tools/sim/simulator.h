@@ -26,6 +26,7 @@
 #pragma once
 
 #include "app/game_app.h"
+#include "host/gamepad_state.h"
 #include "host/headless/frame_record.h"
 #include "sim/sim_script.h"
 
@@ -92,6 +93,7 @@ private:
         WPARAM wParam = 0;
     };
 
+    static void applyPad(const SimPad& change, GamepadState* pad);
     bool makeHost();
     void dropHost();
     bool enterDataDirectory();

@@ -1,5 +1,7 @@
 #include "host/headless/headless_host.h"
 
+#include "host/pad_bindings.h"
+
 #include "host/headless/resource_link.h"
 
 namespace zarnith {
@@ -20,6 +22,10 @@ IDirect3D8* HeadlessHost::createDirect3D() {
 
 HRESULT HeadlessHost::createInput(IDirectInput8** input) {
     if (input == nullptr) return E_INVALIDARG;
+    PadBindings pad;
+    KeyBindings keys;
+    loadInputBindings(&pad, &keys);
+    input_->padMapper.setBindings(pad, keys);
     *input = new HeadlessInput(input_);
     return S_OK;
 }

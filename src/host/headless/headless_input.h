@@ -3,6 +3,8 @@
 // acquired, and while focus is away reads and acquisition fail.
 #pragma once
 
+#include "host/gamepad_mapper.h"
+#include "host/gamepad_state.h"
 #include "platform/input_device.h"
 
 #include <memory>
@@ -22,6 +24,9 @@ struct InputState {
     // DIERR_NOTACQUIRED) and Acquire fails with acquireFailure.
     bool focusLost = false;
     HRESULT acquireFailure = DIERR_OTHERAPPHASPRIO;
+    // The game controller, read through the keyboard and mouse as on the desktop.
+    GamepadState pad;
+    GamepadMapper padMapper;
 
     void press(BYTE key) { keys[key] = 0x80; }
     void release(BYTE key) { keys[key] = 0; }

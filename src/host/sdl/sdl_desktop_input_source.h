@@ -1,7 +1,8 @@
 // The input source of the desktop: SDL's keyboard and mouse state for the windows of the
-// SDL window system.
+// SDL window system, and its game controllers.
 #pragma once
 
+#include "host/sdl/sdl_gamepads.h"
 #include "host/sdl/sdl_input_source.h"
 
 namespace zarnith {
@@ -19,9 +20,11 @@ public:
     void takeMotion(int* dx, int* dy) override;
     bool relativeMode() override;
     void setRelativeMode(bool on) override;
+    GamepadState readGamepad() override { return gamepads_.poll(); }
 
 private:
     SdlWindowSystem& windows_;
+    SdlGamepads gamepads_;
 };
 
 }  // namespace zarnith

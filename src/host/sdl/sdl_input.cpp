@@ -77,7 +77,10 @@ void fillMouseButtons(uint32_t mask, BYTE buttons[8]) {
         if ((mask & SDL_BUTTON(sdlButtonOf[i])) != 0) buttons[i] = 0x80;
 }
 
-SdlInput::SdlInput(std::shared_ptr<SdlInputSource> source) : source_(std::move(source)) {}
+SdlInput::SdlInput(std::shared_ptr<SdlInputSource> source, const PadBindings& pad, const KeyBindings& keys)
+    : source_(std::move(source)), pad_(std::make_shared<SdlPadLink>()) {
+    pad_->mapper.setBindings(pad, keys);
+}
 
 HRESULT SdlInput::CreateDevice(const GUID& device, IDirectInputDevice8** out, void*) {
     if (out == nullptr) return E_INVALIDARG;
@@ -90,7 +93,7 @@ HRESULT SdlInput::CreateDevice(const GUID& device, IDirectInputDevice8** out, vo
     } else {
         return E_INVALIDARG;
     }
-    *out = new (std::nothrow) SdlInputDevice(kind, source_);
+    *out = new (std::nothrow) SdlInputDevice(kind, source_, pad_);
     return *out != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 

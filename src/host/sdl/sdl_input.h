@@ -2,7 +2,10 @@
 // and button state into DirectInput key codes (the PC set-1 scan codes) and button bytes.
 #pragma once
 
+#include "host/pad_bindings.h"
+#include "host/sdl/sdl_input_device.h"
 #include "host/sdl/sdl_input_source.h"
+#include "platform/key_bindings.h"
 #include "platform/input_device.h"
 
 #include <memory>
@@ -18,7 +21,9 @@ void fillMouseButtons(uint32_t mask, BYTE buttons[8]);
 
 class SdlInput : public IDirectInput8 {
 public:
-    explicit SdlInput(std::shared_ptr<SdlInputSource> source);
+    // The pad's bindings and the keyboard's (the pad presents the bound keys).
+    explicit SdlInput(std::shared_ptr<SdlInputSource> source, const PadBindings& pad = PadBindings(),
+                      const KeyBindings& keys = KeyBindings());
 
     // GUID_SysKeyboard or GUID_SysMouse; any other device is E_INVALIDARG.
     HRESULT CreateDevice(const GUID& device, IDirectInputDevice8** out, void* outer) override;
@@ -27,6 +32,7 @@ private:
     ~SdlInput() override = default;
 
     std::shared_ptr<SdlInputSource> source_;
+    std::shared_ptr<SdlPadLink> pad_;
 };
 
 }  // namespace zarnith

@@ -8,8 +8,8 @@
 
 namespace zarnith {
 
-SdlInputDevice::SdlInputDevice(Kind kind, std::shared_ptr<SdlInputSource> source)
-    : PolledInputDevice(kind), source_(std::move(source)) {}
+SdlInputDevice::SdlInputDevice(Kind kind, std::shared_ptr<SdlInputSource> source, std::shared_ptr<SdlPadLink> pad)
+    : PolledInputDevice(kind), source_(std::move(source)), pad_(std::move(pad)) {}
 
 SdlInputDevice::~SdlInputDevice() { freePointer(); }
 
@@ -42,6 +42,9 @@ void SdlInputDevice::readKeys(BYTE* keys) {
     int count = 0;
     const uint8_t* state = source_->keyState(&count);
     fillKeyState(state, count, keys);
+    if (pad_ == nullptr) return;
+    pad_->state = source_->readGamepad();
+    pad_->mapper.presentKeys(pad_->state, keys);
 }
 
 void SdlInputDevice::readMouse(DIMOUSESTATE2* mouse) {
@@ -51,6 +54,7 @@ void SdlInputDevice::readMouse(DIMOUSESTATE2* mouse) {
     source_->takeMotion(&dx, &dy);
     mouse->lX = dx;
     mouse->lY = dy;
+    if (pad_ != nullptr) pad_->mapper.addMotion(pad_->state, &mouse->lX, &mouse->lY);
     const uint32_t buttons = source_->mouseButtons();
     fillMouseButtons(buttons, mouse->rgbButtons);
     updatePointer(buttons != 0);

@@ -9,6 +9,7 @@
 // menus and the desktop never hold a player's pointer prisoner.
 #pragma once
 
+#include "host/gamepad_mapper.h"
 #include "host/polled_input_device.h"
 #include "host/sdl/sdl_input_source.h"
 
@@ -16,9 +17,15 @@
 
 namespace zarnith {
 
+// The pad of one SdlInput: read with the keyboard, its steering added to the mouse.
+struct SdlPadLink {
+    GamepadMapper mapper;
+    GamepadState state;
+};
+
 class SdlInputDevice : public PolledInputDevice {
 public:
-    SdlInputDevice(Kind kind, std::shared_ptr<SdlInputSource> source);
+    SdlInputDevice(Kind kind, std::shared_ptr<SdlInputSource> source, std::shared_ptr<SdlPadLink> pad = nullptr);
 
     // The windowed pointer is captured by a click.
     bool captured() const { return captured_; }
@@ -42,6 +49,7 @@ private:
     void freePointer();
 
     std::shared_ptr<SdlInputSource> source_;
+    std::shared_ptr<SdlPadLink> pad_;
     bool captured_ = false;
     bool relativeSet_ = false;  // this device turned relative mode on
 };

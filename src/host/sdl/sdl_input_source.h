@@ -1,8 +1,10 @@
 // What the SDL keyboard and mouse devices read from the desktop: the focus and full-screen
 // state of the game window, SDL's key and button state, the relative mouse motion. The
-// desktop form reads SDL itself; tests give their own.
+// desktop form reads SDL itself; tests give their own. The game controller comes through the
+// keyboard and the mouse (host/gamepad_mapper.h).
 #pragma once
 
+#include "host/gamepad_state.h"
 #include "platform/win_types.h"
 
 #include <cstdint>
@@ -25,6 +27,9 @@ public:
     // Relative mode: the pointer hidden and held in the window, motion unbounded.
     virtual bool relativeMode() = 0;
     virtual void setRelativeMode(bool on) = 0;
+    // The driving game controller now (refreshed once a frame, with the keyboard's read);
+    // none unless the source has pads.
+    virtual GamepadState readGamepad() { return GamepadState{}; }
 };
 
 }  // namespace zarnith

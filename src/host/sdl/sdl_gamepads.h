@@ -1,0 +1,46 @@
+// The desktop's game controllers through SDL's GameController layer, whose mapping database
+// names the buttons of common pads without any set-up (SDL_GAMECONTROLLERCONFIG adds more).
+// Pads are picked up and dropped as they come and go during play; with several, the one
+// last used drives the game.
+#pragma once
+
+#include "host/gamepad_state.h"
+
+#include <SDL.h>
+
+namespace zarnith {
+
+class SdlGamepads {
+public:
+    SdlGamepads();
+    ~SdlGamepads();
+    SdlGamepads(const SdlGamepads&) = delete;
+    SdlGamepads& operator=(const SdlGamepads&) = delete;
+
+    // Opens newly connected pads, drops removed ones, and reads the driving pad.
+    const GamepadState& poll();
+    // The driving pad's instance id, or -1 with none.
+    SDL_JoystickID driving() const { return driving_; }
+    int openCount() const;
+
+    static constexpr int MaxPads = 8;
+
+private:
+    struct Pad {
+        SDL_GameController* controller = nullptr;
+        SDL_JoystickID id = -1;
+        GamepadState last;
+    };
+
+    void openNew();
+    void dropRemoved();
+    static GamepadState read(SDL_GameController* controller);
+    static bool differs(const GamepadState& a, const GamepadState& b);
+
+    bool ready_ = false;
+    Pad pads_[MaxPads];
+    SDL_JoystickID driving_ = -1;
+    GamepadState state_;
+};
+
+}  // namespace zarnith
