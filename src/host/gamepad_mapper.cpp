@@ -79,6 +79,13 @@ void GamepadMapper::presentKeys(const GamepadState& pad, BYTE keys[256]) {
     if (pressed(PadAction::FineControl, held(PadAction::FineControl))) fineSteering_ = !fineSteering_;
     if (pressed(PadAction::Up, held(PadAction::Up))) letter_ = (letter_ + 25) % 26;
     if (pressed(PadAction::Down, held(PadAction::Down))) letter_ = (letter_ + 1) % 26;
+    // The picked letter is not shown anywhere, so every letter is picked counting from A:
+    // after a letter is typed or deleted the picker starts at A again.
+    const bool accept = held(PadAction::Accept);
+    const bool back = held(PadAction::Back);
+    if ((acceptHeld_ && !accept) || (backHeld_ && !back)) letter_ = 0;
+    acceptHeld_ = accept;
+    backHeld_ = back;
 
     float x = 0.0f;
     float y = 0.0f;
@@ -96,13 +103,13 @@ void GamepadMapper::presentKeys(const GamepadState& pad, BYTE keys[256]) {
     if (held(PadAction::Thrust)) hold(keys, keyOf(KeyAction::Thrust));
     if (held(PadAction::RollLeft)) hold(keys, keyOf(KeyAction::RollLeft));
     if (held(PadAction::RollRight)) hold(keys, keyOf(KeyAction::RollRight));
-    if (held(PadAction::Accept)) {
+    if (accept) {
         hold(keys, keyOf(KeyAction::Brake));
         hold(keys, keyOf(KeyAction::Enter));
         const char letter[2] = {pickedLetter(), '\0'};
         hold(keys, keyCodeByName(letter));
     }
-    if (held(PadAction::Back)) {
+    if (back) {
         hold(keys, keyOf(KeyAction::Escape));
         hold(keys, keyOf(KeyAction::Backspace));
     }

@@ -32,7 +32,8 @@ public:
     // Adds the left stick's steering to a mouse read.
     void addMotion(const GamepadState& pad, LONG* dx, LONG* dy);
 
-    // 'A' to 'Z': what Accept types in the initials.
+    // 'A' to 'Z': what Accept types in the initials; the d-pad's up and down move it, and
+    // it is A again once Accept or Back is let go.
     char pickedLetter() const { return static_cast<char>('A' + letter_); }
     bool fineSteering() const { return fineSteering_; }
 
@@ -49,6 +50,8 @@ private:
     bool wasHeld_[PadActionCount] = {};
     bool fineSteering_ = false;
     int letter_ = 0;
+    bool acceptHeld_ = false;
+    bool backHeld_ = false;
     // Arrow keys held by the stick: left, right, up, down.
     bool stickArrow_[4] = {};
     // Sub-count motion carried to the next frame.

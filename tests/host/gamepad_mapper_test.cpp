@@ -144,9 +144,16 @@ TEST_F(GamepadMapperTest, DpadPicksTheLetterThatATypes) {
     tap(PadButton::DpadDown);
     press(PadButton::A);
     EXPECT_TRUE(holds(frame(), DIK_C));
+    EXPECT_TRUE(holds(frame(), DIK_C));
     press(PadButton::A, false);
-    for (int i = 0; i < 3; ++i) tap(PadButton::DpadUp);
-    EXPECT_EQ(mapper.pickedLetter(), 'Z');  // wraps round
+    frame();
+    EXPECT_EQ(mapper.pickedLetter(), 'A');  // the next letter is counted from A again
+    tap(PadButton::DpadDown);
+    tap(PadButton::B);
+    EXPECT_EQ(mapper.pickedLetter(), 'A');
+    for (int i = 0; i < 2; ++i) tap(PadButton::DpadUp);
+    EXPECT_EQ(mapper.pickedLetter(), 'Y');  // wraps round
+    tap(PadButton::DpadDown);
     // Holding the d-pad is one step, not one a frame.
     press(PadButton::DpadDown);
     for (int i = 0; i < 10; ++i) frame();
