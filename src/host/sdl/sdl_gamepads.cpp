@@ -2,6 +2,8 @@
 
 #include "host/run_log.h"
 
+#include <SDL.h>
+
 #include <cmath>
 
 namespace zarnith {

@@ -6,7 +6,9 @@
 
 #include "host/gamepad_state.h"
 
-#include <SDL.h>
+#include <cstdint>
+
+struct _SDL_GameController;
 
 namespace zarnith {
 
@@ -19,27 +21,27 @@ public:
 
     // Opens newly connected pads, drops removed ones, and reads the driving pad.
     const GamepadState& poll();
-    // The driving pad's instance id, or -1 with none.
-    SDL_JoystickID driving() const { return driving_; }
+    // The driving pad's SDL instance id, or -1 with none.
+    int32_t driving() const { return driving_; }
     int openCount() const;
 
     static constexpr int MaxPads = 8;
 
 private:
     struct Pad {
-        SDL_GameController* controller = nullptr;
-        SDL_JoystickID id = -1;
+        _SDL_GameController* controller = nullptr;
+        int32_t id = -1;
         GamepadState last;
     };
 
     void openNew();
     void dropRemoved();
-    static GamepadState read(SDL_GameController* controller);
+    static GamepadState read(_SDL_GameController* controller);
     static bool differs(const GamepadState& a, const GamepadState& b);
 
     bool ready_ = false;
     Pad pads_[MaxPads];
-    SDL_JoystickID driving_ = -1;
+    int32_t driving_ = -1;
     GamepadState state_;
 };
 
