@@ -160,6 +160,9 @@ public:
     IDirectInputDevice8* mouseDevice = nullptr;
     BYTE keyboardState[256] = {};
     KeyBindings keyBindings;  // the keys of the controls, from the settings
+    float feltHealth = 1.0f;  // the ship's health the pad's rumble last answered
+    static constexpr DWORD HurtRumbleMs = 200;
+    static constexpr DWORD DestroyedRumbleMs = 700;
     Controls controls;
     DIMOUSESTATE2 mouseState;
 
@@ -270,6 +273,8 @@ private:
     void enterPausedState();
     void typeCodeLetter();
     void steerShip();
+    // A pad's rumble when the ship was hurt this frame (scaled by the damage) or destroyed.
+    void feelDamage();
     void pausedStep();
     void lifeLostStep();
     void waveClearedStep();

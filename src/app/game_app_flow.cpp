@@ -2,6 +2,7 @@
 // game_app_menus.cpp.
 #include "app/game_app.h"
 
+#include "platform/host.h"
 #include "shell/sound_bank.h"
 
 namespace zarnith {
@@ -263,6 +264,7 @@ HRESULT GameApp::playingStep() {
     }
 
     steerShip();
+    feelDamage();
 
     if (ship->health <= 0.0f && gameState == GameState::Playing) {
         restartCue(loseCue);
@@ -286,6 +288,19 @@ HRESULT GameApp::playingStep() {
         gameState = GameState::LifeLost;
     }
     return hr;
+}
+
+void GameApp::feelDamage() {
+    const float health = ship->health;
+    if (health < feltHealth) {
+        if (health <= 0.0f) {
+            rumbleGamepad(1.0f, DestroyedRumbleMs);
+        } else {
+            const float strength = 0.25f + 3.0f * (feltHealth - health);
+            rumbleGamepad(strength < 1.0f ? strength : 1.0f, HurtRumbleMs);
+        }
+    }
+    feltHealth = health;
 }
 
 void GameApp::typeCodeLetter() {

@@ -116,8 +116,14 @@ HRESULT DesktopHost::createInput(IDirectInput8** input) {
     PadBindings pad;
     KeyBindings keys;
     loadInputBindings(&pad, &keys);
-    *input = new (std::nothrow) SdlInput(std::make_shared<SdlDesktopInputSource>(windows_), pad, keys);
+    auto source = std::make_shared<SdlDesktopInputSource>(windows_);
+    inputSource_ = source;
+    *input = new (std::nothrow) SdlInput(source, pad, keys);
     return *input != nullptr ? S_OK : DIERR_NOTINITIALIZED;
+}
+
+void DesktopHost::rumblePad(float strength, DWORD milliseconds) {
+    if (const auto source = inputSource_.lock()) source->rumble(strength, milliseconds);
 }
 
 HRESULT DesktopHost::createSound(IDirectSound8** sound) { return audio_.createSound(sound); }

@@ -5,10 +5,12 @@
 
 #include "host/audio/al_audio.h"
 #include "host/files/file_asset_reader.h"
+#include "host/sdl/sdl_desktop_input_source.h"
 #include "host/sdl/sdl_window_system.h"
 #include "host/settings/registry_store.h"
 #include "platform/host.h"
 
+#include <memory>
 #include <string>
 
 namespace zarnith {
@@ -38,10 +40,14 @@ public:
     SettingsStore& settings() override { return settings_; }
     AssetReader* assetReader() override { return &assetReader_; }
 
+    // The driving pad of the input made last, while it exists.
+    void rumblePad(float strength, DWORD milliseconds) override;
+
 private:
     bool video_ = false;
     bool timer_ = false;
     SdlWindowSystem windows_;
+    std::weak_ptr<SdlDesktopInputSource> inputSource_;
     RegistryStore settings_;
     FileAssetReader assetReader_;
     AlAudio audio_;

@@ -10,6 +10,10 @@ void installHost(Host* host) { installedHost = host; }
 
 Host* currentHost() { return installedHost; }
 
+void rumbleGamepad(float strength, DWORD milliseconds) {
+    if (installedHost != nullptr) installedHost->rumblePad(strength, milliseconds);
+}
+
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION || installedHost == nullptr) return nullptr;
     return installedHost->createDirect3D();

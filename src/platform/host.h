@@ -33,10 +33,15 @@ public:
     // reports about drawing. Hosts that report nothing ignore both.
     virtual void resourceLoaded(IDirect3DResource8* /*resource*/, const char* /*fileName*/) {}
     virtual void resourceCopied(IDirect3DResource8* /*copy*/, IDirect3DResource8* /*original*/) {}
+    // Shakes the game controller in use, if it can, at strength 0..1 for a while; hosts
+    // without pads ignore it.
+    virtual void rumblePad(float /*strength*/, DWORD /*milliseconds*/) {}
 };
 
 void installHost(Host* host);
 // The installed host; every platform call fails cleanly while there is none.
 Host* currentHost();
+// The installed host's rumblePad; nothing without a host.
+void rumbleGamepad(float strength, DWORD milliseconds);
 
 }  // namespace zarnith

@@ -110,5 +110,35 @@ TEST_F(ControlsTest, PadButtonsAreTheControlsOfTheirKeys) {
     EXPECT_EQ(app->controls.fire, 0u);
 }
 
+TEST_F(ControlsTest, PadRumblesWhenTheShipIsHurtOrDestroyedButNeverInTheMenus) {
+    pad().connected = true;
+    startPlaying();
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_EQ(input().rumbles, 0);
+
+    app->ship->health = 0.9f;
+    frame();
+    EXPECT_EQ(input().rumbles, 1);
+    EXPECT_NEAR(input().rumbleStrength, 0.55f, 1e-4f);
+    EXPECT_EQ(input().rumbleMs, GameApp::HurtRumbleMs);
+    app->ship->health = 0.2f;  // a heavy blow: full strength
+    frame();
+    EXPECT_EQ(input().rumbles, 2);
+    EXPECT_FLOAT_EQ(input().rumbleStrength, 1.0f);
+    frame();
+    EXPECT_EQ(input().rumbles, 2);  // once a hurt
+
+    pad().buttons[static_cast<int>(PadButton::RightStick)] = true;  // self-destruct
+    frame();
+    pad().release();
+    EXPECT_EQ(input().rumbles, 3);
+    EXPECT_EQ(input().rumbleMs, GameApp::DestroyedRumbleMs);
+
+    app->gameState = GameState::MainMenu;
+    app->ship->health = 0.1f;
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(input().rumbles, 3);
+}
+
 }  // namespace
 }  // namespace zarnith

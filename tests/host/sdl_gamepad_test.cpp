@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zarnith {
 namespace {
@@ -26,6 +28,11 @@ public:
         desc.button_mask = (1u << PadButtonCount) - 1u;
         desc.axis_mask = (1u << PadAxisCount) - 1u;
         desc.name = "Zarnith test pad";
+        desc.userdata = this;
+        desc.Rumble = [](void* self, Uint16 low, Uint16 high) {
+            static_cast<VirtualPad*>(self)->rumbles.push_back({low, high});
+            return 0;
+        };
         index_ = SDL_JoystickAttachVirtualEx(&desc);
         if (index_ >= 0) joystick_ = SDL_JoystickOpen(index_);
     }
@@ -49,6 +56,8 @@ public:
             }
         }
     }
+
+    std::vector<std::pair<Uint16, Uint16>> rumbles;
 
 private:
     int index_ = -1;
@@ -188,6 +197,13 @@ TEST_F(SdlGamepadTest, TheLastPadUsedDrives) {
     EXPECT_EQ(source->pads.driving(), second.id());
     EXPECT_TRUE(held(DIK_Z));
     EXPECT_FALSE(held(DIK_LSHIFT));
+
+    // Only the driving pad rumbles.
+    source->pads.rumble(0.5f, 200);
+    EXPECT_TRUE(first.rumbles.empty());
+    ASSERT_EQ(second.rumbles.size(), 1u);
+    EXPECT_EQ(second.rumbles[0].first, 32767);
+    EXPECT_EQ(second.rumbles[0].second, 32767);
 
     // The driving pad pulled out: the other takes over.
     second.remove();

@@ -33,6 +33,7 @@ public:
     // The headless host's silent sound and music, on the injected clock.
     HRESULT createSound(IDirectSound8** sound) override;
     HRESULT createMusicObject(const GUID& classId, void** object) override;
+    void rumblePad(float strength, DWORD milliseconds) override { input_->rumble(strength, milliseconds); }
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
     // The desktop's file readers: the game's meshes, textures and cube map come from the

@@ -40,6 +40,8 @@ public:
     // Names the recording device's resources after the files they were loaded from.
     void resourceLoaded(IDirect3DResource8* resource, const char* fileName) override;
     void resourceCopied(IDirect3DResource8* copy, IDirect3DResource8* original) override;
+    // Recorded in inputState() while the pad is connected.
+    void rumblePad(float strength, DWORD milliseconds) override { input_->rumble(strength, milliseconds); }
 
     HeadlessDisplay& display() { return *display_; }
     // The device the display created last, while it is alive; null otherwise.

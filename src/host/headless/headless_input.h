@@ -27,6 +27,10 @@ struct InputState {
     // The game controller, read through the keyboard and mouse as on the desktop.
     GamepadState pad;
     GamepadMapper padMapper;
+    // The rumbles asked of the pad while it was connected, and the last one.
+    int rumbles = 0;
+    float rumbleStrength = 0.0f;
+    DWORD rumbleMs = 0;
 
     void press(BYTE key) { keys[key] = 0x80; }
     void release(BYTE key) { keys[key] = 0; }
@@ -38,6 +42,12 @@ struct InputState {
     }
     // Keys and buttons up; pending motion kept.
     void releaseAll();
+    void rumble(float strength, DWORD milliseconds) {
+        if (!pad.connected) return;
+        ++rumbles;
+        rumbleStrength = strength;
+        rumbleMs = milliseconds;
+    }
     void moveMouse(LONG dx, LONG dy, LONG dz = 0) {
         mouse.lX += dx;
         mouse.lY += dy;

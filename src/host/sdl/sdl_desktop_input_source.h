@@ -21,6 +21,7 @@ public:
     bool relativeMode() override;
     void setRelativeMode(bool on) override;
     GamepadState readGamepad() override { return gamepads_.poll(); }
+    void rumble(float strength, DWORD milliseconds) { gamepads_.rumble(strength, milliseconds); }
 
 private:
     SdlWindowSystem& windows_;

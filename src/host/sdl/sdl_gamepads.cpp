@@ -23,6 +23,14 @@ SdlGamepads::~SdlGamepads() {
     if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
+void SdlGamepads::rumble(float strength, uint32_t milliseconds) {
+    if (!(strength > 0.0f)) return;
+    if (strength > 1.0f) strength = 1.0f;
+    const auto level = static_cast<Uint16>(strength * 65535.0f);
+    for (const Pad& pad : pads_)
+        if (pad.controller != nullptr && pad.id == driving_) SDL_GameControllerRumble(pad.controller, level, level, milliseconds);
+}
+
 int SdlGamepads::openCount() const {
     int count = 0;
     for (const Pad& pad : pads_)

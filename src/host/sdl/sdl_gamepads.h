@@ -24,6 +24,8 @@ public:
     // The driving pad's SDL instance id, or -1 with none.
     int32_t driving() const { return driving_; }
     int openCount() const;
+    // Shakes the driving pad (both motors) at strength 0..1; pads without motors ignore it.
+    void rumble(float strength, uint32_t milliseconds);
 
     static constexpr int MaxPads = 8;
 
