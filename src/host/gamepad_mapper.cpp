@@ -64,6 +64,9 @@ bool GamepadMapper::pressed(PadAction action, bool heldNow) {
 void GamepadMapper::forget() {
     for (bool& was : wasHeld_) was = false;
     for (bool& arrow : stickArrow_) arrow = false;
+    acceptHeld_ = false;
+    backHeld_ = false;
+    acceptReads_ = 0;
     fineSteering_ = false;
     carryX_ = 0.0f;
     carryY_ = 0.0f;
@@ -103,8 +106,9 @@ void GamepadMapper::presentKeys(const GamepadState& pad, BYTE keys[256]) {
     if (held(PadAction::Thrust)) hold(keys, keyOf(KeyAction::Thrust));
     if (held(PadAction::RollLeft)) hold(keys, keyOf(KeyAction::RollLeft));
     if (held(PadAction::RollRight)) hold(keys, keyOf(KeyAction::RollRight));
-    if (accept) {
-        hold(keys, keyOf(KeyAction::Brake));
+    acceptReads_ = accept ? acceptReads_ + 1 : 0;
+    if (accept) hold(keys, keyOf(KeyAction::Brake));
+    if (accept && acceptReads_ <= AcceptTapReads) {
         hold(keys, keyOf(KeyAction::Enter));
         const char letter[2] = {pickedLetter(), '\0'};
         hold(keys, keyCodeByName(letter));

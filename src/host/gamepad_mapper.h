@@ -23,6 +23,10 @@ public:
     static constexpr float DeadZone = 0.2f;
     static constexpr float ArrowOn = 0.5f;
     static constexpr float ArrowOff = 0.35f;
+    // A held brakes for as long as it is held, but chooses and types only at the start of a
+    // press: held Enter would skip the lost-life screen, and a held letter would keep
+    // restarting the key delay of play. Few enough reads that no letter is typed twice.
+    static constexpr int AcceptTapReads = 4;
 
     void setBindings(const PadBindings& pad, const KeyBindings& keys);
 
@@ -51,6 +55,7 @@ private:
     bool fineSteering_ = false;
     int letter_ = 0;
     bool acceptHeld_ = false;
+    int acceptReads_ = 0;
     bool backHeld_ = false;
     // Arrow keys held by the stick: left, right, up, down.
     bool stickArrow_[4] = {};

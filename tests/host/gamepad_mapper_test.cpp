@@ -91,6 +91,16 @@ TEST_F(GamepadMapperTest, ButtonsHoldTheirKeys) {
     EXPECT_EQ(frame(), (std::vector<BYTE>{DIK_LSHIFT}));
 }
 
+TEST_F(GamepadMapperTest, HeldABrakesButChoosesAndTypesOnlyAtTheStartOfThePress) {
+    press(PadButton::A);
+    for (int i = 0; i < GamepadMapper::AcceptTapReads; ++i) EXPECT_TRUE(holds(frame(), DIK_RETURN));
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(frame(), std::vector<BYTE>{DIK_SPACE});
+    press(PadButton::A, false);
+    frame();
+    press(PadButton::A);
+    EXPECT_TRUE(holds(frame(), DIK_RETURN));
+}
+
 TEST_F(GamepadMapperTest, FullDeflectionTurnsAsFastAsTheArrowKey) {
     for (const float x : {1.0f, -1.0f}) {
         pad.axes[static_cast<int>(PadAxis::LeftX)] = x;
