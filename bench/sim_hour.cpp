@@ -1,9 +1,10 @@
 // The simulator's hour: zarnith-sim's run of an hour of simulated play (180 000 frames of
 // 0.02 s on the recording device, from a new game on the generated data set, firing and
-// steering), in wall-clock seconds; the median of ROUNDS runs (default 3).
-//   build/bench/sim_hour [ROUNDS]
-// For a figure that the machine's load does not move, count its instructions:
-//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/bench/sim_hour 1
+// steering), in wall-clock seconds; the median of ROUNDS runs (default 3). FRAMES runs a
+// shorter stretch instead of the hour.
+//   build/bench/sim_hour [ROUNDS [FRAMES]]
+// For a figure that the machine's load does not move, count the instructions of a stretch:
+//   valgrind --tool=callgrind --callgrind-out-file=/dev/null build/bench/sim_hour 1 18000
 #include "e2e/game_script.h"
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
@@ -20,12 +21,12 @@ namespace {
 
 constexpr int HourFrames = 180000;
 
-std::string hourScript() {
+std::string hourScript(int frames) {
     std::string script = "data " + std::string(ZARNITH_DATA_DIR) + "\n" + zarnith::test::newGame();
     // Fire held, turning one way then the other: the play a player gives an hour. Whatever
     // the game goes on to (lost lives, the hall of fame, the title), the frames run on.
     script += "hold LCONTROL\n";
-    int left = HourFrames;
+    int left = frames;
     for (bool right = true; left > 0; right = !right) {
         const int stretch = std::min(left, 500);
         script += std::string("hold LCONTROL ") + (right ? "RIGHT" : "LEFT") + "\nframes " + std::to_string(stretch) +
@@ -39,7 +40,8 @@ std::string hourScript() {
 
 int main(int argc, char** argv) {
     const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::istringstream text(hourScript());
+    const int frames = argc >= 3 ? std::max(1, std::atoi(argv[2])) : HourFrames;
+    std::istringstream text(hourScript(frames));
     zarnith::SimScript script;
     const zarnith::SimParseResult parsed = zarnith::parseSimScript(text, &script);
     if (!parsed.ok) {
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
         seconds.push_back(took.count());
     }
     std::sort(seconds.begin(), seconds.end());
-    std::printf("an hour of simulated play (%d frames): %.2f s (median of %d)\n", HourFrames,
+    std::printf("%s of simulated play (%d frames): %.2f s (median of %d)\n",
+                frames == HourFrames ? "an hour" : "a stretch", frames,
                 seconds[seconds.size() / 2], rounds);
     return 0;
 }
