@@ -1,6 +1,7 @@
 #include "platform/pixel_converter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zarnith {
@@ -138,6 +139,19 @@ bool PixelConverter::decode(const ImageLevel& level, D3DFORMAT format, std::vect
         }
         return true;
     }
+    // 32-bit rows are already the colour words on a little-endian machine: copied whole.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (UINT y = 0; y < height; ++y) {
+                uint32_t* out = argb.data() + static_cast<size_t>(y) * width;
+                std::memcpy(out, level.bytes.data() + static_cast<size_t>(y) * level.pitch, static_cast<size_t>(width) * 4);
+                if (opaque != 0)
+                    for (UINT x = 0; x < width; ++x) out[x] |= opaque;
+            }
+            return true;
+        }
+    }
     for (UINT y = 0; y < height; ++y) {
         const BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
         uint32_t* out = argb.data() + static_cast<size_t>(y) * width;
@@ -187,6 +201,24 @@ bool PixelConverter::encode(const std::vector<uint32_t>& argb, UINT width, UINT 
     level.height = height;
     level.pitch = pitchOf(format, width);
     level.bytes.assign(static_cast<size_t>(level.pitch) * height, 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (UINT y = 0; y < height; ++y) {
+                BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
+                const uint32_t* in = argb.data() + static_cast<size_t>(y) * width;
+                if (opaque == 0) {
+                    std::memcpy(row, in, static_cast<size_t>(width) * 4);
+                    continue;
+                }
+                for (UINT x = 0; x < width; ++x) {
+                    const uint32_t c = in[x] | opaque;
+                    std::memcpy(row + static_cast<size_t>(x) * 4, &c, 4);
+                }
+            }
+            return true;
+        }
+    }
     for (UINT y = 0; y < height; ++y) {
         BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
         const uint32_t* in = argb.data() + static_cast<size_t>(y) * width;

@@ -36,3 +36,32 @@ TEST(PixelConverterHalve, MatchesTheGeneralResizeForEverySideShape) {
 
 }  // namespace
 }  // namespace zarnith
+
+namespace zarnith {
+namespace {
+
+// The 32-bit formats are copied as words: bytes B, G, R, A, and X8R8G8B8 always opaque both ways.
+TEST(PixelConverterWords, ThirtyTwoBitLevelsKeepTheirByteOrderAndXIsOpaque) {
+    const std::vector<uint32_t> colours = {0x80112233u, 0x00FFEEDDu, 0xFF000001u};
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8}) {
+        SCOPED_TRACE(format);
+        ImageLevel level;
+        ASSERT_TRUE(PixelConverter::encode(colours, 3, 1, format, level));
+        ASSERT_EQ(level.bytes.size(), 12u);
+        EXPECT_EQ(level.bytes[0], 0x33);
+        EXPECT_EQ(level.bytes[1], 0x22);
+        EXPECT_EQ(level.bytes[2], 0x11);
+        EXPECT_EQ(level.bytes[3], format == D3DFMT_A8R8G8B8 ? 0x80 : 0xFF);
+        std::vector<uint32_t> back;
+        ASSERT_TRUE(PixelConverter::decode(level, format, back));
+        const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+        EXPECT_EQ(back, (std::vector<uint32_t>{colours[0] | opaque, colours[1] | opaque, colours[2] | opaque}));
+        // Decoding X8R8G8B8 ignores whatever the fourth byte holds.
+        level.bytes[3] = 0x12;
+        ASSERT_TRUE(PixelConverter::decode(level, format, back));
+        EXPECT_EQ(back[0] >> 24, format == D3DFMT_A8R8G8B8 ? 0x12u : 0xFFu);
+    }
+}
+
+}  // namespace
+}  // namespace zarnith
