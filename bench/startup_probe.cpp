@@ -1,6 +1,10 @@
 // Start-up probe: the time from process start to the first presented frame of the game on the
-// OpenGL device, the frame rate of the frames after it, and the peak resident memory. Needs a
+// OpenGL device, the frame rate and the longest frame of the frames after it, and the peak
+// resident memory, each beside a bare SDL2 + OpenGL 3.3 clear-and-present program measured the
+// same way in the same run: the game with the driver's shader cache as it is (warm after the
+// first round) and with it disabled (cold), in alternating rounds, medians reported. Needs a
 // display; run it under Xvfb: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/startup_probe
+// [ROUNDS]
 //
 // The parent records the clock, then starts itself again as the measured process, so the figure
 // includes loading the program and its libraries. The game runs windowed at 640 x 480 from the
@@ -10,6 +14,10 @@
 #include "platform/host.h"
 #include "platform/windowing.h"
 
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -17,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,7 +50,10 @@ public:
 
     zarnith::HRESULT frameUpdate() override {
         ++frames_;
-        if (frames_ == 2) firstPresent_ = nowNanoseconds();
+        const int64_t now = nowNanoseconds();
+        if (frames_ > 2) longestFrame_ = std::max(longestFrame_, now - lastUpdate_);
+        lastUpdate_ = now;
+        if (frames_ == 2) firstPresent_ = now;
         if (frames_ == 2 + MeasuredFrames) {
             lastFrame_ = nowNanoseconds();
             zarnith::PostMessageA(window, zarnith::WM_CLOSE, 0, 0);
@@ -62,7 +74,10 @@ public:
             std::printf("frame rate after it: %.1f frames per second over %d frames\n",
                         MeasuredFrames / (static_cast<double>(lastFrame_ - firstPresent_) / 1e9), MeasuredFrames);
         }
+        std::printf("longest frame after it: %.1f ms\n", static_cast<double>(longestFrame_) / 1e6);
         std::printf("peak resident memory: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+        std::printf("probe %.3f %.3f %.1f\n", static_cast<double>(firstPresent_ - processStart_) / 1e6,
+                    static_cast<double>(longestFrame_) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0);
     }
 
 private:
@@ -70,7 +85,46 @@ private:
     int frames_ = 0;
     int64_t firstPresent_ = 0;
     int64_t lastFrame_ = 0;
+    int64_t lastUpdate_ = 0;
+    int64_t longestFrame_ = 0;
 };
+
+// The bare program: a 640 x 480 window with an OpenGL 3.3 core context, cleared and presented
+// MeasuredFrames + 1 times.
+int runBare(int64_t processStart) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
+                                          SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window != nullptr ? SDL_GL_CreateContext(window) : nullptr;
+    if (context == nullptr) {
+        SDL_Quit();
+        return 1;
+    }
+    int64_t firstPresent = 0, last = 0, longest = 0;
+    for (int frame = 0; frame <= MeasuredFrames; ++frame) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+        }
+        glClearColor(0.0f, 0.0f, 0.2f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        const int64_t now = nowNanoseconds();
+        if (frame == 0) firstPresent = now;
+        else longest = std::max(longest, now - last);
+        last = now;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("probe %.3f %.3f %.1f\n", static_cast<double>(firstPresent - processStart) / 1e6,
+                static_cast<double>(longest) / 1e6, static_cast<double>(usage.ru_maxrss) / 1024.0);
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
 
 bool writeProbeSettings(const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "w");
@@ -111,29 +165,93 @@ int runMeasured(int64_t processStart) {
     return result;
 }
 
+struct Figures {
+    double firstPresentMs = 0;
+    double longestFrameMs = 0;
+    double peakMiB = 0;
+};
+
+// Starts this program again as the measured process (mode --measured or --bare), with the
+// driver's shader cache disabled when cold; false when it failed or printed no figures.
+bool measure(const char* self, const char* mode, bool cold, Figures* figures) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) return false;
+    const std::string start = std::to_string(nowNanoseconds());
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        if (cold) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        execl("/proc/self/exe", self, mode, start.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[512];
+    ssize_t got = 0;
+    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        output.append(chunk, static_cast<size_t>(got));
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const size_t line = output.rfind("probe ");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos) return false;
+    return std::sscanf(output.c_str() + line, "probe %lf %lf %lf", &figures->firstPresentMs,
+                       &figures->longestFrameMs, &figures->peakMiB) == 3;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--measured") == 0) {
         return runMeasured(std::strtoll(argv[2], nullptr, 10));
     }
+    if (argc == 3 && std::strcmp(argv[1], "--bare") == 0) return runBare(std::strtoll(argv[2], nullptr, 10));
     if (std::getenv("DISPLAY") == nullptr) {
         std::fprintf(stderr, "startup_probe: no display; run it under xvfb-run -a -s \"-screen 0 1280x1024x24\"\n");
         return 1;
     }
-    const std::string start = std::to_string(nowNanoseconds());
-    const pid_t child = fork();
-    if (child < 0) {
-        std::perror("startup_probe: fork");
-        return 1;
+    const int rounds = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
+    struct Series {
+        const char* name;
+        const char* mode;
+        bool cold;
+        std::vector<double> first, longest, peak;
+    } series[] = {{"bare program", "--bare", false, {}, {}, {}},
+                  {"game, warm shader cache", "--measured", false, {}, {}, {}},
+                  {"game, cold shader cache", "--measured", true, {}, {}, {}}};
+    for (int round = 0; round < rounds; ++round) {
+        for (Series& s : series) {
+            Figures figures;
+            if (!measure(argv[0], s.mode, s.cold, &figures)) {
+                std::fprintf(stderr, "startup_probe: the %s did not run\n", s.name);
+                return 1;
+            }
+            s.first.push_back(figures.firstPresentMs);
+            s.longest.push_back(figures.longestFrameMs);
+            s.peak.push_back(figures.peakMiB);
+        }
     }
-    if (child == 0) {
-        execl("/proc/self/exe", argv[0], "--measured", start.c_str(), static_cast<char*>(nullptr));
-        std::perror("startup_probe: exec");
-        _exit(127);
+    const double bareFirst = median(series[0].first);
+    const double barePeak = median(series[0].peak);
+    std::printf("medians of %d alternating rounds (%d frames after the first presented one)\n", rounds,
+                MeasuredFrames);
+    for (const Series& s : series) {
+        std::printf("%-24s first presented frame %7.1f ms (%.2f x bare), longest frame after it %6.1f ms, "
+                    "peak RSS %6.1f MiB (%+.1f MiB over bare)\n",
+                    s.name, median(s.first), median(s.first) / bareFirst, median(s.longest), median(s.peak),
+                    median(s.peak) - barePeak);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return 0;
 }

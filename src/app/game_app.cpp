@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/load_pass.h"
+
 namespace zarnith {
 
 namespace {
@@ -125,6 +127,8 @@ HRESULT GameApp::initDeviceResources() { return S_OK; }
 
 HRESULT GameApp::restoreDeviceResources() {
     if (device == nullptr) return S_OK;
+    // Files several objects load (panels, markers, flares) are decoded once.
+    const LoadPass pass;
 
     D3DMATERIAL8 material;
     material.Diffuse = D3DCOLORVALUE{1.0f, 0.0f, 0.0f, 1.0f};

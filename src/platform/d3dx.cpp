@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/asset_reader.h"
 #include "platform/generic_mesh.h"
 #include "platform/host.h"
+#include "platform/load_pass.h"
 #include "platform/memory_buffer.h"
 #include "platform/pixel_converter.h"
 
@@ -50,6 +52,32 @@ void reportMeshLoaded(ID3DXMesh* mesh, const char* fileName) {
         reportLoaded(indices, fileName);
         indices->Release();
     }
+}
+
+// The decoded file: the open load pass's copy when an earlier load read it, else read
+// into own (and kept for the rest of the pass).
+HRESULT decodedImage(AssetReader* reader, const char* fileName, DecodedImage& own, const DecodedImage** image) {
+    if (const DecodedImage* earlier = LoadPass::image(fileName); earlier != nullptr) {
+        *image = earlier;
+        return S_OK;
+    }
+    const HRESULT hr = reader->readImage(fileName, own);
+    if (FAILED(hr)) return hr;
+    const DecodedImage* keptImage = LoadPass::keep(fileName, std::move(own));
+    *image = keptImage != nullptr ? keptImage : &own;
+    return S_OK;
+}
+
+HRESULT decodedMesh(AssetReader* reader, const char* fileName, DecodedMesh& own, const DecodedMesh** mesh) {
+    if (const DecodedMesh* earlier = LoadPass::mesh(fileName); earlier != nullptr) {
+        *mesh = earlier;
+        return S_OK;
+    }
+    const HRESULT hr = reader->readMesh(fileName, own);
+    if (FAILED(hr)) return hr;
+    const DecodedMesh* keptMesh = LoadPass::keep(fileName, std::move(own));
+    *mesh = keptMesh != nullptr ? keptMesh : &own;
+    return S_OK;
 }
 
 bool isDefaultFormat(D3DFORMAT format) {
@@ -301,9 +329,11 @@ HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8*
     AssetReader* reader = installedReader();
     if (reader == nullptr) return D3DERR_NOTAVAILABLE;
 
-    DecodedMesh decoded;
-    HRESULT hr = reader->readMesh(fileName, decoded);
+    DecodedMesh ownMesh;
+    const DecodedMesh* read = nullptr;
+    HRESULT hr = decodedMesh(reader, fileName, ownMesh, &read);
     if (FAILED(hr)) return hr;
+    const DecodedMesh& decoded = *read;
     const DWORD faces = decoded.faceCount();
     if (faces == 0 || decoded.vertexCount == 0 || decoded.indices.size() != static_cast<size_t>(faces) * 3 ||
         decoded.vertices.size() != static_cast<size_t>(decoded.vertexCount) * (fvfVertexSize(decoded.fvf) / 4))
@@ -350,9 +380,11 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     AssetReader* reader = installedReader();
     if (reader == nullptr) return D3DERR_NOTAVAILABLE;
 
-    DecodedImage image;
-    HRESULT hr = reader->readImage(fileName, image);
+    DecodedImage ownImage;
+    const DecodedImage* read = nullptr;
+    HRESULT hr = decodedImage(reader, fileName, ownImage, &read);
     if (FAILED(hr)) return hr;
+    const DecodedImage& image = *read;
     if (image.faceCount == 0 || image.levelCount == 0 || image.levels.size() < image.faceCount * image.levelCount)
         return D3DXERR_INVALIDDATA;
 
@@ -384,9 +416,11 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, const char* fil
     AssetReader* reader = installedReader();
     if (reader == nullptr) return D3DERR_NOTAVAILABLE;
 
-    DecodedImage image;
-    HRESULT hr = reader->readImage(fileName, image);
+    DecodedImage ownImage;
+    const DecodedImage* read = nullptr;
+    HRESULT hr = decodedImage(reader, fileName, ownImage, &read);
     if (FAILED(hr)) return hr;
+    const DecodedImage& image = *read;
     // Only a file that holds six faces makes a cube texture.
     if (!image.isCube() || image.width != image.height || image.levelCount == 0 ||
         image.levels.size() < static_cast<size_t>(6) * image.levelCount)

@@ -1,6 +1,7 @@
 #include "platform/pixel_converter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace zarnith {
@@ -138,6 +139,19 @@ bool PixelConverter::decode(const ImageLevel& level, D3DFORMAT format, std::vect
         }
         return true;
     }
+    // 32-bit rows are already the colour words on a little-endian machine: copied whole.
+    if constexpr (std::endian::native == std::endian::little) {
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (UINT y = 0; y < height; ++y) {
+                uint32_t* out = argb.data() + static_cast<size_t>(y) * width;
+                std::memcpy(out, level.bytes.data() + static_cast<size_t>(y) * level.pitch, static_cast<size_t>(width) * 4);
+                if (opaque != 0)
+                    for (UINT x = 0; x < width; ++x) out[x] |= opaque;
+            }
+            return true;
+        }
+    }
     for (UINT y = 0; y < height; ++y) {
         const BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
         uint32_t* out = argb.data() + static_cast<size_t>(y) * width;
@@ -187,6 +201,24 @@ bool PixelConverter::encode(const std::vector<uint32_t>& argb, UINT width, UINT 
     level.height = height;
     level.pitch = pitchOf(format, width);
     level.bytes.assign(static_cast<size_t>(level.pitch) * height, 0);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            const uint32_t opaque = format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0;
+            for (UINT y = 0; y < height; ++y) {
+                BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
+                const uint32_t* in = argb.data() + static_cast<size_t>(y) * width;
+                if (opaque == 0) {
+                    std::memcpy(row, in, static_cast<size_t>(width) * 4);
+                    continue;
+                }
+                for (UINT x = 0; x < width; ++x) {
+                    const uint32_t c = in[x] | opaque;
+                    std::memcpy(row + static_cast<size_t>(x) * 4, &c, 4);
+                }
+            }
+            return true;
+        }
+    }
     for (UINT y = 0; y < height; ++y) {
         BYTE* row = level.bytes.data() + static_cast<size_t>(y) * level.pitch;
         const uint32_t* in = argb.data() + static_cast<size_t>(y) * width;
@@ -256,9 +288,52 @@ void PixelConverter::resize(const std::vector<uint32_t>& source, UINT sourceWidt
     }
 }
 
+namespace {
+
+// Average of a 2x2, 2x1, 1x2 or 1x1 group of A8R8G8B8 pixels (count = 1 << shift), rounded
+// as the general resize rounds, two channels at a time in 16-bit lanes.
+uint32_t averageGroup(uint32_t a, uint32_t b, uint32_t c, uint32_t d, unsigned shift) {
+    constexpr uint32_t Lanes = 0x00FF00FFu;
+    const uint32_t half = shift == 0 ? 0 : (0x00010001u << (shift - 1));
+    const uint32_t low = (a & Lanes) + (b & Lanes) + (c & Lanes) + (d & Lanes) + half;
+    const uint32_t high = ((a >> 8) & Lanes) + ((b >> 8) & Lanes) + ((c >> 8) & Lanes) + ((d >> 8) & Lanes) + half;
+    return ((low >> shift) & Lanes) | (((high >> shift) & Lanes) << 8);
+}
+
+}  // namespace
+
 void PixelConverter::halve(const std::vector<uint32_t>& source, UINT width, UINT height,
                            std::vector<uint32_t>& target) {
-    resize(source, width, height, target, width > 1 ? width / 2 : 1, height > 1 ? height / 2 : 1);
+    const UINT halfWidth = width > 1 ? width / 2 : 1;
+    const UINT halfHeight = height > 1 ? height / 2 : 1;
+    // An odd edge above 1 spreads its pixels over uneven groups: the general resize does it.
+    if ((width > 1 && width % 2 != 0) || (height > 1 && height % 2 != 0)) {
+        resize(source, width, height, target, halfWidth, halfHeight);
+        return;
+    }
+    // Each target pixel is the mean of a group of stepX x stepY source pixels; a missing
+    // column or row of the group repeats the one there is and counts nothing extra.
+    const UINT stepX = width > 1 ? 2 : 1;
+    const UINT stepY = height > 1 ? 2 : 1;
+    const unsigned shift = (stepX - 1) + (stepY - 1);
+    target.resize(static_cast<size_t>(halfWidth) * halfHeight);
+    for (UINT y = 0; y < halfHeight; ++y) {
+        const uint32_t* top = source.data() + static_cast<size_t>(y) * stepY * width;
+        const uint32_t* bottom = top + (stepY - 1) * static_cast<size_t>(width);
+        uint32_t* out = target.data() + static_cast<size_t>(y) * halfWidth;
+        for (UINT x = 0; x < halfWidth; ++x) {
+            const UINT left = x * stepX;
+            const UINT right = left + stepX - 1;
+            if (shift == 2)
+                out[x] = averageGroup(top[left], top[right], bottom[left], bottom[right], 2);
+            else if (stepX == 2)
+                out[x] = averageGroup(top[left], top[right], 0, 0, 1);
+            else if (stepY == 2)
+                out[x] = averageGroup(top[left], bottom[left], 0, 0, 1);
+            else
+                out[x] = top[left];
+        }
+    }
 }
 
 }  // namespace zarnith

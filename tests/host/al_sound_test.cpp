@@ -2,6 +2,7 @@
 #include "host/audio/al_music_performance.h"
 #include "host/audio/al_output.h"
 #include "host/audio/al_sound.h"
+#include "host/audio/wave_segment.h"
 #include "host/audio/wave_segment_loader.h"
 #include "shell/wave_bytes.h"
 
@@ -202,6 +203,24 @@ TEST_F(AlSoundTest, ThePrimaryFormatSetsTheMixingRateAndControlsNeedTheirFlags) 
     EXPECT_EQ(DSERR_CONTROLUNAVAIL, plain->SetFrequency(22050));
 }
 
+// Once OpenAL has a buffer's samples no copy stays: a new lock starts from silence, and what
+// is written then is what plays.
+TEST_F(AlSoundTest, ALockAfterTheUploadStartsFromSilence) {
+    IDirectSoundBuffer* buffer = makeBuffer(sine16(4410, 441.0, OutputRate));
+    ASSERT_NE(nullptr, buffer);
+    void* part = nullptr;
+    DWORD bytes = 0;
+    ASSERT_EQ(S_OK, buffer->Lock(0, 4410 * 2, &part, &bytes, nullptr, nullptr, 0));
+    ASSERT_EQ(bytes, 4410u * 2);
+    const BYTE* locked = static_cast<const BYTE*>(part);
+    EXPECT_TRUE(std::all_of(locked, locked + bytes, [](BYTE b) { return b == 0; }));
+    const Bytes louder = sine16(4410, 882.0, OutputRate);
+    std::copy(louder.begin(), louder.end(), static_cast<BYTE*>(part));
+    ASSERT_EQ(S_OK, buffer->Unlock(part, bytes, nullptr, 0));
+    ASSERT_EQ(S_OK, buffer->Play(0, 0, 0));
+    EXPECT_GT(peak(render(2000), 441), 0.1f);
+}
+
 TEST_F(AlSoundTest, MusicPlaysItsWaveOnceThroughTheSameOutput) {
     ScratchFolder folder;
     folder.write("menuloop.wav", pcmWave(1, OutputRate, 16, sine16(4410, 441.0, OutputRate)));
@@ -215,6 +234,12 @@ TEST_F(AlSoundTest, MusicPlaysItsWaveOnceThroughTheSameOutput) {
     ASSERT_EQ(S_OK, performance->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_MONO, 64, DMUS_AUDIOF_ALL,
                                            nullptr));
     ASSERT_EQ(S_OK, segment->Download(performance));
+    // OpenAL has the samples; the segment keeps no copy, and a second performance gets none.
+    EXPECT_TRUE(static_cast<WaveSegment*>(segment)->wave().samples.empty());
+    auto* other = new AlMusicPerformance(output);
+    ASSERT_EQ(S_OK, other->InitAudio(nullptr, nullptr, nullptr, DMUS_APATH_DYNAMIC_MONO, 64, DMUS_AUDIOF_ALL, nullptr));
+    EXPECT_EQ(E_FAIL, segment->Download(other));
+    other->Release();
     ASSERT_EQ(S_OK, performance->PlaySegmentEx(segment, nullptr, nullptr, 0, 0, nullptr, nullptr, nullptr));
     EXPECT_TRUE(performance->isPlaying());
     EXPECT_GT(peak(render(2000), 441), 0.1f);

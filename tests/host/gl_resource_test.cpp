@@ -137,6 +137,56 @@ TEST_F(GlResourceTest, ResetWaitsForDefaultPoolResourcesAndKeepsManagedOnes) {
     texture->Release();
 }
 
+// The driver holds a texture's pixels: a lock reads the level back, so a write to part of a
+// level keeps the rest, in every format with its own bytes.
+TEST_F(GlResourceTest, TextureLocksReadBackWhatWasWritten) {
+    const struct {
+        D3DFORMAT format;
+        UINT bytes;
+    } formats[] = {{D3DFMT_A8R8G8B8, 4}, {D3DFMT_R5G6B5, 2}, {D3DFMT_A4R4G4B4, 2}, {D3DFMT_A1R5G5B5, 2}, {D3DFMT_L8, 1}};
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.format);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(4, 2, 2, 0, f.format, D3DPOOL_MANAGED, &texture), S_OK);
+        std::vector<BYTE> written(4 * 2 * f.bytes);
+        for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<BYTE>(i * 37 + 11);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+        for (UINT y = 0; y < 2; ++y)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + y * locked.Pitch, written.data() + y * 4 * f.bytes,
+                        4 * f.bytes);
+        ASSERT_EQ(texture->UnlockRect(0), S_OK);
+        // One pixel rewritten through a rectangle lock.
+        const RECT one{2, 1, 3, 2};
+        ASSERT_EQ(texture->LockRect(0, &locked, &one, 0), S_OK);
+        std::memset(locked.pBits, 0x5A, f.bytes);
+        ASSERT_EQ(texture->UnlockRect(0), S_OK);
+        std::memset(written.data() + (1 * 4 + 2) * f.bytes, 0x5A, f.bytes);
+        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+        std::vector<BYTE> read(written.size());
+        for (UINT y = 0; y < 2; ++y)
+            std::memcpy(read.data() + y * 4 * f.bytes, static_cast<const BYTE*>(locked.pBits) + y * locked.Pitch,
+                        4 * f.bytes);
+        ASSERT_EQ(texture->UnlockRect(0), S_OK);
+        EXPECT_EQ(read, written);
+        texture->Release();
+    }
+}
+
+// A texture no lock has written draws as zeros, never as whatever the driver's memory held.
+TEST_F(GlResourceTest, UnwrittenTexturesDrawAsZeros) {
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture), S_OK);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device->SetTexture(0, texture);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    clear(argb(255, 255, 255, 255));
+    ASSERT_EQ(drawScreenQuad(0, 0, Width, Height, 0xFFFFFFFFu), S_OK);
+    EXPECT_TRUE(test::near(centre(), Rgba{0, 0, 0, 255}, 0)) << centre();
+    device->SetTexture(0, nullptr);
+    texture->Release();
+}
+
 struct BufferArgs {
     const char* name;
     UINT length;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace zarnith {
 namespace {
@@ -158,6 +159,37 @@ TEST_F(RecordingDeviceTest, StartsWithTheDefaultStates) {
     EXPECT_EQ(device->textureStageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
     EXPECT_EQ(device->textureStageState(3, D3DTSS_TEXCOORDINDEX), 3u);
     EXPECT_TRUE(sameMatrix(device->transform(D3DTS_VIEW), translation(0, 0, 0)));
+}
+
+// The index check keeps each range's bounds: a write to the buffer must renew them, and each
+// range of one buffer has its own.
+TEST_F(RecordingDeviceTest, IndexChecksFollowRewrittenIndicesAndEachRange) {
+    IDirect3DVertexBuffer8* buffer = vertexBuffer(6);
+    IDirect3DIndexBuffer8* indices = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices), S_OK);
+    auto write = [&](std::initializer_list<uint16_t> values) {
+        BYTE* data = nullptr;
+        ASSERT_EQ(indices->Lock(0, 0, &data, 0), S_OK);
+        std::memcpy(data, values.begin(), values.size() * sizeof(uint16_t));
+        ASSERT_EQ(indices->Unlock(), S_OK);
+    };
+    write({0, 1, 2, 3, 4, 5});
+    ASSERT_EQ(device->BeginScene(), S_OK);
+    device->SetStreamSource(0, buffer, 12);
+    device->SetIndices(indices, 0);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), S_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 3, 3, 3, 1), S_OK);
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 3, 1), D3DERR_INVALIDCALL)
+        << "the second triangle's indices lie past the first range";
+    write({0, 1, 5, 3, 4, 5});
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3DERR_INVALIDCALL)
+        << "an index rewritten outside the range";
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 1), S_OK);
+    write({0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), S_OK);
+    EXPECT_EQ(device->EndScene(), S_OK);
+    indices->Release();
+    buffer->Release();
 }
 
 TEST_F(RecordingDeviceTest, RejectsMisuseLikeTheOriginalPlatform) {

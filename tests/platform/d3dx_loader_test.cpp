@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/recording_device.h"
 #include "host/recording_test_device.h"
+#include "platform/load_pass.h"
 
 namespace zarnith {
 namespace {
@@ -342,6 +343,40 @@ TEST_F(D3dxFileLoaderTest, CubeTexturesComeFromCubeFilesOnly) {
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(device_);
     EXPECT_EQ(D3DXCreateTextureFromFileA(device_, "missing.png", &texture), E_FAIL);
     EXPECT_EQ(texture, nullptr);
+}
+
+}  // namespace
+}  // namespace zarnith
+
+namespace zarnith {
+namespace {
+
+// Inside a load pass a file is decoded once: a second load takes the first one's pixels
+// even when the file changed in between, yet makes its own texture; after the pass the file
+// is read again.
+TEST_F(D3dxFileLoaderTest, ALoadPassDecodesEachFileOnce) {
+    write("panel.tga", tga(2, 1, false, {0xFF102030u, 0xFF405060u}));
+    IDirect3DTexture8* first = nullptr;
+    IDirect3DTexture8* second = nullptr;
+    {
+        const LoadPass pass;
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &first), S_OK);
+        write("panel.tga", tga(2, 1, false, {0xFF0000FFu, 0xFF0000FFu}));
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &second), S_OK);
+        // A failed read is not kept in place of the file.
+        IDirect3DTexture8* missing = nullptr;
+        EXPECT_NE(D3DXCreateTextureFromFileA(device_, "absent.tga", &missing), S_OK);
+        EXPECT_EQ(missing, nullptr);
+    }
+    ASSERT_NE(first, second);
+    EXPECT_EQ(pixels(second, 0), (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    IDirect3DTexture8* after = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &after), S_OK);
+    EXPECT_EQ(pixels(after, 0), (std::vector<uint32_t>{0xFF0000FFu, 0xFF0000FFu}));
+    EXPECT_FALSE(LoadPass::open());
+    first->Release();
+    second->Release();
+    after->Release();
 }
 
 }  // namespace

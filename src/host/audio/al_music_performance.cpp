@@ -29,6 +29,7 @@ HRESULT AlMusicPerformance::downloadSegment(WaveSegment& segment) {
     for (const Downloaded& entry : downloaded_)
         if (entry.segment == &segment) return S_OK;
     const WaveData& wave = segment.wave();
+    if (wave.samples.empty()) return E_FAIL;
     const WAVEFORMATEX& format = wave.format;
     const ALenum layout = format.nChannels == 1 ? (format.wBitsPerSample == 8 ? AL_FORMAT_MONO8 : AL_FORMAT_MONO16)
                                                 : (format.wBitsPerSample == 8 ? AL_FORMAT_STEREO8 : AL_FORMAT_STEREO16);
@@ -45,6 +46,8 @@ HRESULT AlMusicPerformance::downloadSegment(WaveSegment& segment) {
     }
     segment.AddRef();
     downloaded_.push_back({&segment, buffer});
+    // OpenAL holds the music now; no second copy stays in memory.
+    segment.releaseSamples();
     return S_OK;
 }
 

@@ -27,6 +27,7 @@ public:
     // Frees the voice and the downloaded segments; the performance then refuses to play.
     HRESULT CloseDown() override;
 
+    // Copies the segment's samples into an AL buffer and frees the segment's own.
     HRESULT downloadSegment(WaveSegment& segment) override;
 
     // The voice's AL source (0 before InitAudio and after CloseDown).

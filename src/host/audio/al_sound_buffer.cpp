@@ -36,6 +36,8 @@ HRESULT AlSoundBuffer::Samples::upload() {
                  static_cast<ALsizei>(format.nSamplesPerSec));
     if (alGetError() != AL_NO_ERROR) return E_OUTOFMEMORY;
     ++generation;
+    // OpenAL holds the samples now; no second copy stays here.
+    std::vector<BYTE>().swap(memory);
     return S_OK;
 }
 
@@ -46,7 +48,9 @@ HRESULT AlSoundBuffer::create(std::shared_ptr<AlOutput> output, const DSBUFFERDE
     samples->format = *desc.lpwfxFormat;
     samples->format.cbSize = 0;
     samples->flags = desc.dwFlags;
-    samples->memory.assign(desc.dwBufferBytes, samples->format.wBitsPerSample == 8 ? 128 : 0);
+    samples->length = desc.dwBufferBytes;
+    samples->silence = samples->format.wBitsPerSample == 8 ? 128 : 0;
+    samples->memory.assign(samples->length, samples->silence);
     samples->output->select();
     alGetError();
     alGenBuffers(1, &samples->buffer);
@@ -151,7 +155,7 @@ HRESULT AlSoundBuffer::Stop() {
 }
 
 HRESULT AlSoundBuffer::SetCurrentPosition(DWORD position) {
-    if (position >= samples_->memory.size()) return E_INVALIDARG;
+    if (position >= samples_->length) return E_INVALIDARG;
     position -= position % samples_->format.nBlockAlign;
     const ALint current = state();
     if (current == AL_PLAYING || current == AL_PAUSED)
@@ -212,6 +216,8 @@ HRESULT AlSoundBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCALL
 
 HRESULT AlSoundBuffer::Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
                             DWORD flags) {
+    // OpenAL gives no samples back: once uploaded, a buffer is locked from silence again.
+    if (samples_->memory.empty() && !samples_->locked) samples_->memory.assign(samples_->length, samples_->silence);
     return lockSamples(samples_->memory, samples_->locked, offset, bytes, part1, bytes1, part2, bytes2, flags);
 }
 

@@ -35,7 +35,8 @@ public:
     // The bytes from offset on, wrapping to the start in the second part.
     HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* bytes1, void** part2, DWORD* bytes2,
                  DWORD flags) override;
-    // Hands the samples to OpenAL (buffers sharing them stop).
+    // Hands the samples to OpenAL (buffers sharing them stop) and frees them here, so a later
+    // lock starts from silence.
     HRESULT Unlock(void* part1, DWORD bytes1, void* part2, DWORD bytes2) override;
     // Buffers are never lost on this device.
     HRESULT Restore() override { return S_OK; }
@@ -49,7 +50,9 @@ private:
         std::shared_ptr<AlOutput> output;
         WAVEFORMATEX format;
         DWORD flags = 0;
-        std::vector<BYTE> memory;
+        DWORD length = 0;
+        BYTE silence = 0;
+        std::vector<BYTE> memory;  // only until OpenAL has the samples
         ALuint buffer = 0;
         // Bumped at every upload; a source plays the AL buffer of the generation it attached.
         unsigned generation = 0;

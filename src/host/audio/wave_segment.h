@@ -14,6 +14,9 @@ public:
     HRESULT Download(IDirectMusicPerformance8* performance) override;
 
     const WaveData& wave() const { return wave_; }
+    // Frees the samples once a performance has its own copy (the format stays); a later
+    // download to another performance then finds none and fails.
+    void releaseSamples() { std::vector<BYTE>().swap(wave_.samples); }
 
 private:
     WaveData wave_;

@@ -1,13 +1,12 @@
-// A cube texture of the OpenGL device: six faces of square mip levels kept in memory, each
-// face level stored into the OpenGL cube map when it is unlocked after writing. The faces
+// A cube texture of the OpenGL device: six faces of square mip levels held by the driver,
+// each face level read back on a lock and stored into the OpenGL cube map when it is
+// unlocked after writing. The faces
 // keep the platform's order (+x, -x, +y, -y, +z, -z), which is OpenGL's too, and their rows
 // go top first in both, so faces are stored as they are.
 #pragma once
 
 #include "host/gl/gl_resource_link.h"
-#include "host/headless/surface_level.h"
-
-#include <vector>
+#include "host/gl/gl_texture_levels.h"
 
 namespace zarnith {
 
@@ -27,18 +26,17 @@ public:
     HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                      DWORD flags) override;
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) override;
+    // Before drawing with it: face levels never written are stored as zeros.
+    void defineUnwritten();
 
 private:
     ~GlCubeTexture() override;
-    SurfaceLevel* surface(D3DCUBEMAP_FACES face, UINT level);
 
     GlResourceLink link_;
     DWORD usage_;
     UINT levelCount_;
     unsigned name_ = 0;
-    std::vector<SurfaceLevel> surfaces_;  // face-major: face * levels + level
-    std::vector<DWORD> lockFlags_;
-    std::vector<BYTE> scratch_;
+    GlTextureLevels surfaces_;  // face-major: face * levels + level
 };
 
 }  // namespace zarnith

@@ -576,9 +576,11 @@ HRESULT GlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) {
     GlShaderProgram::TextureKind kind = GlShaderProgram::NoTexture;
     if (texture != nullptr) {
         if (auto* flat = dynamic_cast<GlTexture*>(texture); flat != nullptr && flat->device() == this) {
+            flat->defineUnwritten();
             name = flat->glName();
             kind = GlShaderProgram::Texture2D;
         } else if (auto* cube = dynamic_cast<GlCubeTexture*>(texture); cube != nullptr && cube->device() == this) {
+            cube->defineUnwritten();
             name = cube->glName();
             kind = GlShaderProgram::TextureCube;
         } else {

@@ -9,14 +9,19 @@
 
 namespace zarnith {
 
+namespace {
+
+unsigned flatTarget(size_t, size_t) { return GL_TEXTURE_2D; }
+
+}  // namespace
+
 GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                      D3DPOOL pool)
-    : link_(device, this, pool), usage_(usage) {
-    if (levels == 0) levels = PixelConverter::fullChain(width, height);
-    levels_.resize(levels);
-    lockFlags_.assign(levels, 0);
-    for (SurfaceLevel& level : levels_) {
-        level.init(width, height, format);
+    : link_(device, this, pool),
+      usage_(usage),
+      levels_(levels == 0 ? PixelConverter::fullChain(width, height) : levels) {
+    for (size_t i = 0; i < levels_.count(); ++i) {
+        levels_.surface(i).init(width, height, format, true);
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;
     }
@@ -26,10 +31,9 @@ GlTexture::GlTexture(GlDevice* device, UINT width, UINT height, UINT levels, DWO
     glGenTextures(1, &name_);
     glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
-    GlTextureFormat::setParameters(GL_TEXTURE_2D, format, levels);
-    // Every level starts with the zero bytes of its memory copy, so nothing undefined is shown.
-    bool stored = true;
-    for (UINT i = 0; i < levels; ++i) stored = GlTextureFormat::store(GL_TEXTURE_2D, i, levels_[i], true, scratch_) && stored;
+    GlTextureFormat::setParameters(GL_TEXTURE_2D, format, static_cast<UINT>(levels_.count()));
+    // Storage only: the loaders' writes are each level's one upload.
+    const bool stored = levels_.allocate(flatTarget, levels_.count());
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!stored || glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &name_);
@@ -45,28 +49,39 @@ GlTexture::~GlTexture() {
 }
 
 HRESULT GlTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (desc == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
-    levels_[level].describe(desc, D3DRTYPE_SURFACE, usage_, link_.pool());
+    if (desc == nullptr || level >= levels_.count()) return D3DERR_INVALIDCALL;
+    levels_.surface(level).describe(desc, D3DRTYPE_SURFACE, usage_, link_.pool());
     return S_OK;
 }
 
 HRESULT GlTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    if (level >= levels_.size()) return D3DERR_INVALIDCALL;
-    const HRESULT hr = levels_[level].lock(locked, rect);
-    if (SUCCEEDED(hr)) lockFlags_[level] = flags;
+    if (level >= levels_.count()) return D3DERR_INVALIDCALL;
+    if (name_ == 0) return levels_.surface(level).lock(locked, rect);
+    if (!link_.device()->makeCurrent()) return D3DERR_DEVICELOST;
+    glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    const HRESULT hr = levels_.lock(level, GL_TEXTURE_2D, level, locked, rect, flags);
+    glBindTexture(GL_TEXTURE_2D, 0);
     return hr;
 }
 
 HRESULT GlTexture::UnlockRect(UINT level) {
-    if (level >= levels_.size()) return D3DERR_INVALIDCALL;
-    const HRESULT hr = levels_[level].unlock();
-    if (FAILED(hr) || (lockFlags_[level] & D3DLOCK_READONLY) != 0 || name_ == 0) return hr;
+    if (level >= levels_.count()) return D3DERR_INVALIDCALL;
+    if (name_ == 0) return levels_.surface(level).unlock();
     if (!link_.device()->makeCurrent()) return D3DERR_DEVICELOST;
     glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
     glBindTexture(GL_TEXTURE_2D, name_);
-    GlTextureFormat::store(GL_TEXTURE_2D, level, levels_[level], false, scratch_);
+    const HRESULT hr = levels_.unlock(level, GL_TEXTURE_2D, level);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return S_OK;
+    return hr;
+}
+
+void GlTexture::defineUnwritten() {
+    if (name_ == 0 || levels_.allWritten() || !link_.device()->makeCurrent()) return;
+    glActiveTexture(GL_TEXTURE0 + GlPipelineState::UploadTextureUnit);
+    glBindTexture(GL_TEXTURE_2D, name_);
+    levels_.defineUnwritten(flatTarget, levels_.count());
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 }  // namespace zarnith

@@ -1,11 +1,9 @@
-// A 2D texture of the OpenGL device: its mip levels are kept in memory (the copy a lock hands
-// out) and a level is stored into the OpenGL texture when it is unlocked after writing.
+// A 2D texture of the OpenGL device: the driver holds its mip levels; a lock reads a level
+// back and a level is stored into the OpenGL texture when it is unlocked after writing.
 #pragma once
 
 #include "host/gl/gl_resource_link.h"
-#include "host/headless/surface_level.h"
-
-#include <vector>
+#include "host/gl/gl_texture_levels.h"
 
 namespace zarnith {
 
@@ -21,10 +19,12 @@ public:
     GlDevice* device() const { return link_.device(); }
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
-    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.size()); }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(levels_.count()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
     HRESULT UnlockRect(UINT level) override;
+    // Before drawing with it: levels never written are stored as zeros.
+    void defineUnwritten();
 
 private:
     ~GlTexture() override;
@@ -32,9 +32,7 @@ private:
     GlResourceLink link_;
     DWORD usage_;
     unsigned name_ = 0;
-    std::vector<SurfaceLevel> levels_;
-    std::vector<DWORD> lockFlags_;
-    std::vector<BYTE> scratch_;
+    GlTextureLevels levels_;
 };
 
 }  // namespace zarnith

@@ -100,6 +100,24 @@ bool GlTextureFormat::store(unsigned target, UINT level, const SurfaceLevel& sur
     return true;
 }
 
+bool GlTextureFormat::allocate(unsigned target, UINT level, const SurfaceLevel& surface) {
+    Upload upload;
+    if (!describe(surface.format(), &upload)) return false;
+    glTexImage2D(target, static_cast<GLint>(level), static_cast<GLint>(upload.internalFormat),
+                 static_cast<GLsizei>(surface.width()), static_cast<GLsizei>(surface.height()), 0, upload.format,
+                 upload.type, nullptr);
+    return true;
+}
+
+bool GlTextureFormat::readBack(unsigned target, UINT level, SurfaceLevel& surface) {
+    Upload upload;
+    if (!describe(surface.format(), &upload) || upload.blockCompressed) return false;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glGetTexImage(target, static_cast<GLint>(level), upload.format, upload.type, surface.storage());
+    return true;
+}
+
 void GlTextureFormat::setParameters(unsigned target, D3DFORMAT format, UINT levels) {
     Upload upload;
     if (!describe(format, &upload)) return;

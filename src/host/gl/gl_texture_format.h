@@ -29,6 +29,11 @@ public:
     // scratch holds decoded block pixels. False when the surface has no pixels or format.
     static bool store(unsigned target, UINT level, const SurfaceLevel& surface, bool allocate,
                       std::vector<BYTE>& scratch);
+    // Makes the storage of one level of surface's size and format, its pixels not given yet.
+    static bool allocate(unsigned target, UINT level, const SurfaceLevel& surface);
+    // Reads one level of the bound texture back into surface's storage, in its own format;
+    // false for block-compressed formats (OpenGL holds them decoded).
+    static bool readBack(unsigned target, UINT level, SurfaceLevel& surface);
     // Level range and channel swizzle of the texture bound to target (GL_TEXTURE_2D or
     // GL_TEXTURE_CUBE_MAP).
     static void setParameters(unsigned target, D3DFORMAT format, UINT levels);

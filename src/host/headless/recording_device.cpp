@@ -755,13 +755,9 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minInd
             result = D3DERR_INVALIDCALL;
         } else {
             // Every index must fall inside the vertex range the call declares.
-            for (UINT i = 0; i < indexCount; ++i) {
-                const uint32_t index = buffer->index(startIndex + i);
-                if (index < minIndex || index >= static_cast<uint64_t>(minIndex) + vertexCount) {
-                    result = D3DERR_INVALIDCALL;
-                    break;
-                }
-            }
+            uint32_t low = 0, high = 0;
+            buffer->bounds(startIndex, indexCount, &low, &high);
+            if (low < minIndex || high >= static_cast<uint64_t>(minIndex) + vertexCount) result = D3DERR_INVALIDCALL;
         }
     }
     if (DeviceCall* call = record(DeviceOp::DrawIndexedPrimitive, result)) {

@@ -24,8 +24,32 @@ uint32_t RecordingIndexBuffer::index(UINT i) const {
     return value;
 }
 
+void RecordingIndexBuffer::bounds(UINT start, UINT count, uint32_t* low, uint32_t* high) const {
+    for (const RangeBounds& range : ranges_) {
+        if (range.count == count && range.start == start) {
+            *low = range.low;
+            *high = range.high;
+            return;
+        }
+    }
+    uint32_t smallest = index(start);
+    uint32_t largest = smallest;
+    for (UINT i = 1; i < count; ++i) {
+        const uint32_t value = index(start + i);
+        smallest = value < smallest ? value : smallest;
+        largest = value > largest ? value : largest;
+    }
+    ranges_[nextRange_] = RangeBounds{start, count, smallest, largest};
+    nextRange_ = (nextRange_ + 1) % KeptRanges;
+    *low = smallest;
+    *high = largest;
+}
+
 HRESULT RecordingIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
     const HRESULT result = storage_.lock(offset, size, data, flags);
+    // Whatever the lock writes makes the kept bounds stale.
+    if (SUCCEEDED(result) && (flags & D3DLOCK_READONLY) == 0)
+        for (RangeBounds& range : ranges_) range.count = 0;
     link_.device()->logLock(DeviceOp::LockIndexBuffer, this, offset, size, flags, 0, result);
     return result;
 }

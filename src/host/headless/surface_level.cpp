@@ -116,6 +116,13 @@ HRESULT SurfaceLevel::lock(D3DLOCKED_RECT* locked, const RECT* rect) {
     return S_OK;
 }
 
+BYTE* SurfaceLevel::storage() {
+    if (bytes_.empty()) bytes_.assign(byteSize(), 0);
+    return bytes_.data();
+}
+
+void SurfaceLevel::dropBytes() { std::vector<BYTE>().swap(bytes_); }
+
 HRESULT SurfaceLevel::unlock() {
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;

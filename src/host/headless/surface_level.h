@@ -37,6 +37,13 @@ public:
     bool locked() const { return locked_; }
     // The level's bytes, rows of pitch() bytes (block rows for DXT); empty until stored.
     const std::vector<BYTE>& bytes() const { return bytes_; }
+    // The whole level's bytes to fill in place (made, zeroed, when there are none yet).
+    BYTE* storage();
+    // Frees the bytes once another owner (the driver) holds the pixels; the next lock
+    // starts from zeros unless the owner fills storage() first.
+    void dropBytes();
+    // Size of the whole level in bytes.
+    size_t byteSize() const { return static_cast<size_t>(pitch_) * rows(); }
 
 private:
     UINT rows() const;

@@ -1,0 +1,57 @@
+#include "platform/load_pass.h"
+
+#include <map>
+#include <utility>
+
+namespace zarnith {
+
+namespace {
+
+struct Kept {
+    int depth = 0;
+    std::map<std::string, DecodedImage> images;
+    std::map<std::string, DecodedMesh> meshes;
+};
+
+Kept& kept() {
+    static Kept state;
+    return state;
+}
+
+template <typename Value>
+const Value* find(const std::map<std::string, Value>& values, const std::string& name) {
+    const auto found = values.find(name);
+    return found != values.end() ? &found->second : nullptr;
+}
+
+template <typename Value>
+const Value* store(std::map<std::string, Value>& values, const std::string& name, Value&& value) {
+    if (kept().depth == 0) return nullptr;
+    return &values.insert_or_assign(name, std::move(value)).first->second;
+}
+
+}  // namespace
+
+LoadPass::LoadPass() { ++kept().depth; }
+
+LoadPass::~LoadPass() {
+    if (--kept().depth > 0) return;
+    kept().images.clear();
+    kept().meshes.clear();
+}
+
+bool LoadPass::open() { return kept().depth > 0; }
+
+const DecodedImage* LoadPass::image(const std::string& fileName) { return find(kept().images, fileName); }
+
+const DecodedMesh* LoadPass::mesh(const std::string& fileName) { return find(kept().meshes, fileName); }
+
+const DecodedImage* LoadPass::keep(const std::string& fileName, DecodedImage&& image) {
+    return store(kept().images, fileName, std::move(image));
+}
+
+const DecodedMesh* LoadPass::keep(const std::string& fileName, DecodedMesh&& mesh) {
+    return store(kept().meshes, fileName, std::move(mesh));
+}
+
+}  // namespace zarnith
