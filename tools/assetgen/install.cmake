@@ -4,7 +4,7 @@
 #                                                 on the PATH (a user's ~/.local, /opt/...)
 #   share/games/zarnith/                          the data set (meshes, images, sounds, font, icon)
 #   share/applications/zarnith.desktop            desktop entry
-#   share/metainfo/zarnith.metainfo.xml           software-centre description
+#   share/metainfo/io.github.zarnith.zarnith.metainfo.xml  software-centre description
 #   share/icons/hicolor/NxN/apps/zarnith.png      the icon, 16 to 512 pixels
 #   share/man/man6/zarnith.6                      manual page
 # The game finds its data folder by itself when it runs from its installed place
@@ -31,7 +31,7 @@ install(DIRECTORY ${ZARNITH_DATA_DIR}/ DESTINATION ${ZARNITH_INSTALL_DATADIR}
   PATTERN ".assetgen-manifest" EXCLUDE
   PATTERN "*.tmp-assetgen" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/zarnith.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PROJECT_SOURCE_DIR}/dist/zarnith.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/dist/io.github.zarnith.zarnith.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${ZARNITH_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
   PATTERN "*.tmp-assetgen" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/dist/zarnith.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
