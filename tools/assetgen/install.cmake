@@ -11,16 +11,22 @@
 # (src/CMakeLists.txt compiles the same paths in), so no launcher script is needed.
 include(GNUInstallDirs)
 
-if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
-  set(zarnith_bin_link_default OFF)
+# AUTO: the link only where games/ is not on the PATH, decided for the prefix of each configure.
+set(ZARNITH_INSTALL_BIN_LINK AUTO CACHE STRING
+  "Install bin/zarnith as a link to games/zarnith: ON, OFF or AUTO (ON unless the prefix is /usr or /usr/local)")
+if(ZARNITH_INSTALL_BIN_LINK STREQUAL "AUTO")
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr" OR CMAKE_INSTALL_PREFIX STREQUAL "/usr/local")
+    set(zarnith_bin_link OFF)
+  else()
+    set(zarnith_bin_link ON)
+  endif()
 else()
-  set(zarnith_bin_link_default ON)
+  set(zarnith_bin_link ${ZARNITH_INSTALL_BIN_LINK})
 endif()
-option(ZARNITH_INSTALL_BIN_LINK "Install bin/zarnith as a link to games/zarnith" ${zarnith_bin_link_default})
 
 if(TARGET zarnith)
   install(TARGETS zarnith RUNTIME DESTINATION ${ZARNITH_INSTALL_GAMEDIR})
-  if(ZARNITH_INSTALL_BIN_LINK)
+  if(zarnith_bin_link)
     file(RELATIVE_PATH zarnith_link_target /${CMAKE_INSTALL_BINDIR} /${ZARNITH_INSTALL_GAMEDIR}/zarnith)
     file(CREATE_LINK ${zarnith_link_target} ${CMAKE_CURRENT_BINARY_DIR}/zarnith-bin-link SYMBOLIC)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zarnith-bin-link DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME zarnith)
