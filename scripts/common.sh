@@ -9,10 +9,15 @@ ZARNITH_PLAY_PACKAGES=(
   libsdl2-dev libepoxy-dev libopenal-dev libassimp-dev libstb-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri
 )
+# What making and checking the Debian packages needs (scripts/package; the test command runs it).
+ZARNITH_PACKAGE_PACKAGES=(
+  dpkg-dev debhelper lintian desktop-file-utils appstream man-db
+)
 # What only the tests, the fuzz runs and the benchmarks need.
 ZARNITH_TEST_PACKAGES=(
   clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev libxrandr-dev
+  "${ZARNITH_PACKAGE_PACKAGES[@]}"
 )
 
 # The configuration the play command builds; the test command builds and tests the same one.

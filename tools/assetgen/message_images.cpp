@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "assetgen/icon_painter.h"
 #include "assetgen/image.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
@@ -290,27 +291,6 @@ Image zephyra(TextPainter& text) {
     return image;
 }
 
-Image icon(TextPainter& text) {
-    const int size = 256;
-    Image image(size, size);
-    image.fillRoundedRect(8, 8, 248, 248, 44, rgb(0.02f, 0.03f, 0.1f));
-    SeededRandom random(505);
-    for (int k = 0; k < 60; ++k) {
-        image.fillCircle(random.range(24, 232), random.range(24, 232), random.range(0.5f, 1.6f), rgb(1, 1, 1, 0.9f));
-    }
-    image.fillCircle(176, 84, 46, rgb(0.95f, 0.6f, 0.3f));
-    image.fillCircle(192, 72, 42, rgb(0.6f, 0.25f, 0.35f, 0.55f));
-    TextStyle s = headline();
-    s.top = rgb(1.0f, 1.0f, 1.0f);
-    s.bottom = rgb(1.0f, 0.55f, 0.15f);
-    s.glow = rgb(1.0f, 0.4f, 0.1f, 0.9f);
-    s.glowRadius = 6;
-    s.outlineWidth = 3.0f;
-    text.draw(image, FontFace::SansBold, "Z", 190, 120, 200, Align::Centre, s);
-    image.strokeRoundedRect(8, 8, 248, 248, 44, 4, rgb(0.4f, 0.65f, 1.0f));
-    return image;
-}
-
 }  // namespace
 
 void MessageImages::generate(AssetStore& out, TextPainter& text) {
@@ -361,7 +341,7 @@ void MessageImages::generate(AssetStore& out, TextPainter& text) {
         png(out, "timeremaining.png", image);
     }
     out.add("zephyra.jpg", zephyra(text).encodeJpeg(90));
-    png(out, "zarnith-icon.png", icon(text));
+    png(out, "zarnith-icon.png", IconPainter::paint(text, 256));
 }
 
 }  // namespace zarnith::assetgen
