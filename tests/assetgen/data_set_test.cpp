@@ -510,6 +510,7 @@ Wave parseWave(const std::vector<uint8_t>& bytes, const std::string& name) {
             wave.bits = static_cast<int>(u16(at + 22));
             haveFormat = true;
         } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && at + 8 + size <= bytes.size()) {
+            wave.samples.reserve(size / 2);
             for (uint32_t i = 0; i + 1 < size; i += 2) {
                 wave.samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
             }
@@ -541,9 +542,47 @@ TEST_F(DataSetTest, SoundsAre16BitPcmWithHeadroom) {
         EXPECT_GT(peak, 32767 * 0.3) << name << " is too quiet next to the others";
         EXPECT_GT(rms, 0.02) << name;
     }
+}
+
+// The menu music plays once through: it lasts minutes, and no stretch of it comes back as a
+// copy (a tune padded out by repeating itself would sound like a loop). Stretches of three
+// seconds spread over the piece are compared at every offset up to half a second apart.
+TEST_F(DataSetTest, MenuMusicLastsMinutesAndKeepsChanging) {
     Wave music = parseWave(readAll(path("menuloop.wav")), "menuloop.wav");
     ASSERT_GT(music.channels, 0);
-    EXPECT_GE(music.samples.size() / music.channels, 60u * 22050u) << "the menu music lasts at least a minute";
+    ASSERT_GT(music.rate, 0);
+    const size_t frames = music.samples.size() / static_cast<size_t>(music.channels);
+    EXPECT_GE(frames, 180u * static_cast<size_t>(music.rate)) << "the menu music lasts at least three minutes";
+    // Mono at a twentieth of the rate (the bass, chords and tunes) is plenty to tell passages apart.
+    std::vector<float> coarse;
+    const size_t step = 20 * static_cast<size_t>(music.channels);
+    for (size_t i = 0; i + step <= music.samples.size(); i += step) {
+        float sum = 0.0f;
+        for (size_t k = 0; k < step; ++k) sum += music.samples[i + k];
+        coarse.push_back(sum / static_cast<float>(step));
+    }
+    const size_t rate = static_cast<size_t>(music.rate) / 20, span = 3 * rate, reach = rate / 2;
+    auto similarity = [&](size_t a, size_t b) {
+        double best = 0.0;
+        for (size_t lag = 0; lag <= 2 * reach; lag += 3) {
+            const size_t at = b + lag - reach;
+            if (at + span > coarse.size()) break;
+            double xy = 0, xx = 0, yy = 0;
+            for (size_t i = 0; i < span; ++i) {
+                xy += static_cast<double>(coarse[a + i]) * coarse[at + i];
+                xx += static_cast<double>(coarse[a + i]) * coarse[a + i];
+                yy += static_cast<double>(coarse[at + i]) * coarse[at + i];
+            }
+            best = std::max(best, xy / std::sqrt(xx * yy + 1e-9));
+        }
+        return best;
+    };
+    std::vector<size_t> starts;
+    for (size_t k = 1; k < 8; ++k) starts.push_back(coarse.size() * k / 8);
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = i + 1; j < starts.size(); ++j)
+            EXPECT_LT(similarity(starts[i], starts[j]), 0.8) << "the stretches at " << i << "/8 and " << j
+                                                             << "/8 of the piece are copies";
 }
 
 // A loop's last sample leads into its first as smoothly as its neighbours follow each other:
@@ -566,6 +605,41 @@ TEST_F(DataSetTest, LoopsJoinWithoutAClick) {
                                   std::abs(at(n + 1) - (2 * at(n) - at(n - 1))));
         EXPECT_LE(acrossSeam, inside + 64) << name << " clicks where it loops";
         EXPECT_LE(std::abs(at(0) - at(n - 1)), std::max(1024, 2 * inside)) << name;
+    }
+}
+
+// Loudness in decibels (full scale) of consecutive 50 ms windows of a loop, from its start.
+std::vector<double> windowLevels(const std::vector<int16_t>& s, size_t window) {
+    std::vector<double> levels;
+    for (size_t start = 0; start + window <= s.size(); start += window) {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(s[i]) * s[i];
+        levels.push_back(10.0 * std::log10(std::max(sum / window, 1.0) / (32768.0 * 32768.0)));
+    }
+    return levels;
+}
+
+// Where a loop starts again its loudness steps no more than it does between any two
+// neighbouring windows inside it; the engine, which plays all through a wave, also keeps an
+// even level (a slow swell or a beat would be heard as a drift, and as a jump at every repeat).
+TEST_F(DataSetTest, LoopsKeepTheirLoudnessAcrossTheSeam) {
+    for (std::string_view file : LoopingSoundFiles) {
+        std::string name(file);
+        Wave wave = parseWave(readAll(path(name)), name);
+        const size_t window = static_cast<size_t>(wave.rate) / 20;
+        std::vector<double> levels = windowLevels(wave.samples, window);
+        ASSERT_GE(levels.size(), 4u) << name;
+        double largestStep = 0.0;
+        for (size_t i = 1; i < levels.size(); ++i) largestStep = std::max(largestStep, std::fabs(levels[i] - levels[i - 1]));
+        // The window that ends the loop against the one that starts it.
+        std::vector<int16_t> last(wave.samples.end() - static_cast<std::ptrdiff_t>(window), wave.samples.end());
+        const double seamStep = std::fabs(windowLevels(last, window)[0] - levels.front());
+        EXPECT_LE(seamStep, largestStep + 0.25) << name << " jumps in loudness where it loops";
+        if (name == "engine.wav") {
+            auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
+            EXPECT_LT(*loudest - *quietest, 1.0) << name << " drifts in loudness";
+            EXPECT_LT(seamStep, 0.5) << name;
+        }
     }
 }
 
