@@ -448,6 +448,87 @@ TEST_F(DataSetTest, FontSheetAndWidthsMatch) {
     }
 }
 
+// The hall of fame prints its scores right-aligned in eight characters padded with spaces: every
+// such number ends at the same pixel. The space is no wider than an average capital, so words
+// do not fall apart.
+TEST_F(DataSetTest, PaddedNumbersLineUpAndSpacesStayNarrow) {
+    std::vector<uint8_t> widths = readAll(path("font.dat"));
+    ASSERT_EQ(widths.size(), 256u);
+    auto width = [&](char c) { return static_cast<int>(static_cast<int8_t>(widths[static_cast<uint8_t>(c)])); };
+    auto advance = [&](const std::string& text) {
+        int sum = 0;
+        for (char c : text) sum += width(c);
+        return sum;
+    };
+    const unsigned scores[] = {0, 7, 10000, 90000, 100000, 1234567, 99999999};
+    char text[16];
+    std::snprintf(text, sizeof text, "%8u", scores[0]);
+    const int end = advance(text);
+    for (unsigned score : scores) {
+        std::snprintf(text, sizeof text, "%8u", score);
+        EXPECT_EQ(advance(text), end) << text;
+    }
+    double capitals = 0.0;
+    for (char c = 'A'; c <= 'Z'; ++c) capitals += width(c);
+    EXPECT_LE(width(' '), capitals / 26.0) << "a space wider than a letter makes words fall apart";
+    EXPECT_GE(width(' '), 5);
+}
+
+// "?" is the slider's knob and the initials of an empty hall-of-fame row: a round button as
+// wide as its advance at the track's height (so the track runs into it), with a dark question
+// mark on it: a hook and, below it, a separate dot.
+TEST_F(DataSetTest, KnobCellCarriesAQuestionMark) {
+    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    ASSERT_TRUE(font.ok());
+    std::vector<uint8_t> widths = readAll(path("font.dat"));
+    ASSERT_EQ(widths.size(), 256u);
+    const int cell = font.width / 16, w = widths['?'];
+    const int cx = ('?' % 16) * cell, cy = ('?' / 16) * cell;
+    auto px = [&](int x, int y) { return font.rgba.data() + ((static_cast<size_t>(cy + y) * font.width) + cx + x) * 4; };
+    // The knob's widest row, and how far it reaches.
+    int row = -1, reach = 0;
+    for (int y = 0; y < cell; ++y) {
+        int opaque = 0;
+        for (int x = 0; x < w; ++x) opaque += px(x, y)[3] > 200 ? 1 : 0;
+        if (opaque > reach) reach = opaque, row = y;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_GE(reach, w - 1) << "the knob does not reach the track on both sides";
+    // Dark ink inside the knob's rim: parts found by flood fill.
+    std::vector<int> part(static_cast<size_t>(cell * cell), 0);
+    const float inner = reach * 0.5f - 1.5f;
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = px(x, y);
+        const float dx = x + 0.5f - w * 0.5f, dy = y + 0.5f - (row + 0.5f);
+        return p[3] > 200 && p[0] + p[1] + p[2] < 200 && dx * dx + dy * dy < inner * inner;
+    };
+    struct Part { int size = 0, top = 1 << 20, bottom = -1; };
+    std::vector<Part> parts;
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!dark(x, y) || part[static_cast<size_t>(y * cell + x)] != 0) continue;
+            parts.push_back({});
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            part[static_cast<size_t>(y * cell + x)] = static_cast<int>(parts.size());
+            while (!todo.empty()) {
+                auto [tx, ty] = todo.back();
+                todo.pop_back();
+                Part& p = parts.back();
+                ++p.size, p.top = std::min(p.top, ty), p.bottom = std::max(p.bottom, ty);
+                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    int nx = tx + dx, ny = ty + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= cell || !dark(nx, ny)) continue;
+                    int& seen = part[static_cast<size_t>(ny * cell + nx)];
+                    if (seen == 0) seen = static_cast<int>(parts.size()), todo.push_back({nx, ny});
+                }
+            }
+        }
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.size > b.size; });
+    ASSERT_GE(parts.size(), 2u) << "no question mark on the knob";
+    EXPECT_GT(parts[0].size, 2 * parts[1].size) << "the hook should be the bigger part";
+    EXPECT_GT(parts[1].top, parts[0].bottom - 1) << "the dot should sit below the hook";
+}
+
 TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
     std::vector<uint8_t> dds = readAll(path("cubemap.dds"));
     ASSERT_GE(dds.size(), 128u);
