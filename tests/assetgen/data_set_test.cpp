@@ -398,6 +398,98 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
     }
 }
 
+const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
+    return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+}
+
+// Luminance 0..1 of a pixel of the picture laid over a background grey (0..1).
+double luminanceOver(const uint8_t* p, double background) {
+    const double a = p[3] / 255.0;
+    auto channel = [&](int i) { return a * p[i] / 255.0 + (1.0 - a) * background; };
+    return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
+}
+
+// Every message picture is drawn at its own size in pixels (the pages at 640 x 480 screen units
+// at every resolution): nothing of it may be cut off by its edge, so no ink reaches the border.
+TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
+    for (std::string_view file : MessageImageFiles) {
+        const std::string name(file);
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        // Faint at the border, and nothing solid (letters, lines) within two pixels of it.
+        int border = 0, nearBorder = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const int d = std::min({x, y, image.width - 1 - x, image.height - 1 - y});
+                const int alpha = pixelOf(image, x, y)[3];
+                if (d == 0) border = std::max(border, alpha);
+                if (d <= 2) nearBorder = std::max(nearBorder, alpha);
+            }
+        EXPECT_LT(border, 8) << name << " is cut off at its edge";
+        EXPECT_LT(nearBorder, 160) << name << ": letters or lines reach its edge";
+    }
+}
+
+// The credits and the briefing set their text inside the framed panel: nothing beyond the
+// frame, and a clear margin inside it where only the dark panel shows.
+TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
+    for (const char* name : {"credits.png", "briefing.png"}) {
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        ASSERT_EQ(image.width, 640) << name;
+        ASSERT_EQ(image.height, 480) << name;
+        int outside = 0, inMargin = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = pixelOf(image, x, y);
+                if (x < 22 || x >= 618 || y < 14 || y >= 466) {
+                    outside = std::max(outside, int(p[3]));
+                } else if (y >= 34 && y < 446 && ((x >= 33 && x < 42) || (x >= 598 && x < 607))) {
+                    // The inner frame line runs at 30 and 610: the strip inside it holds no text.
+                    inMargin = std::max(inMargin, int(std::max({p[0], p[1], p[2]})));
+                }
+            }
+        EXPECT_LT(outside, 8) << name << ": ink outside the frame";
+        EXPECT_LT(inMargin, 64) << name << ": text runs into the frame";
+    }
+}
+
+// The pictures drawn straight over the moving scene (the titles, the title flight's caption and
+// the HUD labels) must read over a bright hull as over black space: laid over white, the ring
+// just around their bright letters is dark.
+TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
+    for (const char* name : {"title.png", "qoxgame.png", "score.png", "timeremaining.png", "lives0.png", "lives1.png",
+                             "lives2.png", "lives3.png"}) {
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        auto core = [&](int x, int y) {
+            const uint8_t* p = pixelOf(image, x, y);
+            return p[3] >= 242 && luminanceOver(p, 0.0) >= 0.5;
+        };
+        double ring = 0.0;
+        int ringCount = 0, coreCount = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                if (core(x, y)) {
+                    ++coreCount;
+                    continue;
+                }
+                bool nearCore = false;
+                for (int dy = -1; dy <= 1 && !nearCore; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearCore; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        nearCore = nx >= 0 && ny >= 0 && nx < image.width && ny < image.height && core(nx, ny);
+                    }
+                if (!nearCore) continue;
+                ring += luminanceOver(pixelOf(image, x, y), 1.0);
+                ++ringCount;
+            }
+        ASSERT_GT(coreCount, 20) << name << " has no bright letters";
+        ASSERT_GT(ringCount, 0) << name;
+        EXPECT_LT(ring / ringCount, 0.35) << name << ": the letters' edge does not stand out from a bright scene";
+    }
+}
+
 // The shade quads carry their darkening in alpha, black2.png the stronger.
 TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
     auto meanAlpha = [](const testing::DecodedImage& image) {
