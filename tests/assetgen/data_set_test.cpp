@@ -352,6 +352,24 @@ TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
     }
 }
 
+// An explosion up close fills the screen: its frames are at least 512 pixels across (a
+// power of two, as the texture loader likes), while the whole data set stays a sensible download.
+TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
+    testing::DecodedImage frame = testing::decodeImageFile(path("explosion10.jpg").string());
+    ASSERT_TRUE(frame.ok());
+    EXPECT_GE(frame.width, 512);
+    EXPECT_EQ(frame.width, frame.height);
+    EXPECT_EQ(frame.width & (frame.width - 1), 0);
+    uintmax_t explosions = 0, total = 0;
+    for (const auto& [name, bytes] : store_->files()) {
+        total += bytes.size();
+        if (name.rfind("explosion", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".jpg")
+            explosions += bytes.size();
+    }
+    EXPECT_LT(explosions, 3u << 20) << "the explosion frames";
+    EXPECT_LT(total, 24u << 20) << "the whole data set";
+}
+
 // Brightness of a picture: mean of r + g + b.
 double brightness(const testing::DecodedImage& image) {
     double sum = 0;

@@ -5,7 +5,12 @@
 
 namespace zarnith::assetgen {
 
-float Synth::sine(double phase) { return static_cast<float>(std::sin(2.0 * 3.14159265358979 * phase)); }
+// The whole cycles are dropped in double precision, the rest is a single-precision sine: as
+// exact as the samples need and quick enough for the many voices of the music.
+float Synth::sine(double phase) {
+    const float cycle = static_cast<float>(phase - std::floor(phase));
+    return std::sin(2.0f * Pi * cycle);
+}
 
 float Synth::saw(double phase, int harmonics) {
     float sum = 0.0f;

@@ -1,9 +1,13 @@
 #include "assetgen/texture_set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "assetgen/data_manifest.h"
 #include "assetgen/image.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
@@ -272,10 +276,13 @@ Image laserBolt(Colour core, Colour edge) {
     return image;
 }
 
+// The fireball's frames: sharp enough for an explosion that fills the screen up close.
+constexpr int ExplosionFrameSize = 512;
+
 // One frame of the fireball at time t seconds (0..2). The quad is drawn 8 wide by 6 high, so the
 // ball is painted narrower than tall to come out round.
 Image explosionFrame(float t) {
-    const int size = 128;
+    const int size = ExplosionFrameSize;
     Image image(size, size, rgb(0, 0, 0));
     float grow = 1.0f - std::exp(-t * 5.0f);
     float radius = 0.2f + 0.62f * grow;                     // of the half-size
@@ -286,13 +293,17 @@ Image explosionFrame(float t) {
             float nx = (x + 0.5f - size * 0.5f) / (size * 0.5f) / 0.75f;
             float ny = (y + 0.5f - size * 0.5f) / (size * 0.5f);
             float r = std::sqrt(nx * nx + ny * ny);
-            if (r > 1.4f) {
+            // The billows reach at most 0.52 past the ball's radius: nothing lies beyond.
+            if (r > 1.4f || r > radius * 1.65f) {
                 continue;
             }
             Vector3 p{nx * 2.6f, ny * 2.6f, t * 0.9f};
             float billow = Noise::fbm(p, 5, 131);
-            float cells = Noise::ridged(p * 1.3f + Vector3{0, 0, t * 0.5f}, 3, 137);
             float d = r / radius + 0.5f * billow - 0.1f;
+            if (d >= 1.0f) {
+                continue;
+            }
+            float cells = Noise::ridged(p * 1.3f + Vector3{0, 0, t * 0.5f}, 3, 137);
             float density = smoothstep(1.0f, 0.3f, d) * (0.55f + 0.45f * cells);
             if (density <= 0.0f) {
                 continue;
@@ -321,10 +332,33 @@ Image explosionFrame(float t) {
             float bright = (1.0f - t / 0.6f);
             float cx = size * 0.5f + std::cos(angle) * dist * size * 0.5f * 0.75f;
             float cy = size * 0.5f + std::sin(angle) * dist * size * 0.5f;
-            image.addGlow(cx, cy, 3.0f, scaled(rgb(1.0f, 0.8f, 0.4f), bright));
+            image.addGlow(cx, cy, size / 48.0f, scaled(rgb(1.0f, 0.8f, 0.4f), bright));
         }
     }
     return image;
+}
+
+// The fireball's frames as JPEG files, frame i (from 1) showing the age (i - 1) / 30 s. They are
+// many and large, so they are painted side by side on the machine's cores: each depends on its
+// age alone, so the files are the same however the work is shared out.
+std::vector<std::vector<uint8_t>> explosionFrames() {
+    std::vector<std::vector<uint8_t>> files(ExplosionFrameCount);
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<int> next{0};
+    auto paint = [&files, &next] {
+        for (int i = next++; i < ExplosionFrameCount; i = next++) {
+            files[static_cast<size_t>(i)] = explosionFrame(static_cast<float>(i) / 30.0f).encodeJpeg(88);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < workers; ++k) {
+        helpers.emplace_back(paint);
+    }
+    paint();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return files;
 }
 
 Image shockwave() {
@@ -753,9 +787,9 @@ void TextureSet::generate(AssetStore& out) {
 
     jpeg(out, "laser.jpg", laserBolt(rgb(1.0f, 0.95f, 0.95f), rgb(1.0f, 0.15f, 0.25f)));
     jpeg(out, "marslaser.jpg", laserBolt(rgb(0.95f, 1.0f, 0.9f), rgb(0.2f, 1.0f, 0.2f)));
-    for (int i = 1; i <= 60; ++i) {
-        float t = static_cast<float>(i - 1) / 30.0f;  // frame i shows age (i - 1) / 30 s
-        jpeg(out, "explosion" + std::to_string(i) + ".jpg", explosionFrame(t), 88);
+    std::vector<std::vector<uint8_t>> frames = explosionFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        out.add("explosion" + std::to_string(i + 1) + ".jpg", std::move(frames[i]));
     }
     jpeg(out, "shockwave.jpg", shockwave());
     png(out, "smoke.png", smokePuff());
