@@ -8,6 +8,7 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -291,32 +292,93 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
     EXPECT_GT(bar.hi.x, 0.1f);
 }
 
-// On a 640 x 480 screen the read-outs and the later waves' dials fill the rows from 415
-// down, the lives, health gauge and radar the rows down to 140. The photograph (subset 1),
-// seen from the cockpit camera with its 45-degree view, must sit in the band between.
-TEST_F(DataSetTest, CockpitPhotographStaysClearOfTheReadOutsAndInstruments) {
+// Where a point of the cockpit model appears from the cockpit camera (at (0, 0.4, -0.3) looking
+// along +z, 45 degrees high): x and y in -1..1 on a screen of the given aspect.
+struct ScreenPoint {
+    float x, y, depth;
+};
+ScreenPoint fromCockpitCamera(const aiVector3D& p, float aspect) {
+    const float depth = p.z + 0.3f, t = 0.41421356f;
+    return {p.x / (depth * t * aspect), (p.y - 0.4f) / (depth * t), depth};
+}
+
+// The HUD's corners at a screen size, in pixels: lives and health gauge, radar, the time and
+// score read-outs with their labels.
+struct PixelRect {
+    float x0, y0, x1, y1;
+};
+std::vector<PixelRect> hudCorners(float w, float h) {
+    return {{0, 0, 140, 112}, {w - 140, 0, w, 140}, {0, h - 50, 172, h}, {w - 252, h - 50, w, h}};
+}
+
+// At every common size the cockpit's instruments, displays, speed bar and photograph stay whole
+// on the screen and clear of the HUD's corners, however the eye wobbles (up to 0.05 either way).
+TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
     Assimp::Importer importer;
     const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
     ASSERT_NE(cockpit, nullptr);
-    float top = 1e9f, bottom = -1e9f;
-    int corners = 0;
-    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
-        const aiMesh* mesh = cockpit->mMeshes[m];
-        if (mesh->mMaterialIndex != 1) continue;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D& p = mesh->mVertices[v];
-            float depth = p.z + 0.3f;
-            ASSERT_GT(depth, 1.0f);
-            float sy = (p.y - 0.4f) / (0.41421356f * depth);
-            float y = (1.0f - sy) * 0.5f * 480.0f;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            ++corners;
+    const struct {
+        unsigned subset;
+        const char* what;
+    } parts[] = {{1, "photograph"}, {6, "left dial"}, {7, "centre dial"}, {8, "right dial"}, {9, "displays"}, {10, "speed bar"}};
+    const struct {
+        float width, height;
+    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1680, 1050}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        const float aspect = size.width / size.height;
+        for (const auto& part : parts) {
+            PixelRect box{1e9f, 1e9f, -1e9f, -1e9f};
+            int corners = 0;
+            for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
+                const aiMesh* mesh = cockpit->mMeshes[m];
+                if (mesh->mMaterialIndex != part.subset) continue;
+                for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+                    const ScreenPoint p = fromCockpitCamera(mesh->mVertices[v], aspect);
+                    const float wobbleX = 0.05f / (p.depth * 0.41421356f * aspect), wobbleY = 0.05f / (p.depth * 0.41421356f);
+                    box.x0 = std::min(box.x0, (p.x - wobbleX + 1) * 0.5f * size.width);
+                    box.x1 = std::max(box.x1, (p.x + wobbleX + 1) * 0.5f * size.width);
+                    box.y0 = std::min(box.y0, (1 - p.y - wobbleY) * 0.5f * size.height);
+                    box.y1 = std::max(box.y1, (1 - p.y + wobbleY) * 0.5f * size.height);
+                    ++corners;
+                }
+            }
+            ASSERT_GT(corners, 0) << part.what << " is missing";
+            const std::string at = std::string(part.what) + " at " + std::to_string(static_cast<int>(size.width)) + " x " +
+                                   std::to_string(static_cast<int>(size.height));
+            EXPECT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= size.width && box.y1 <= size.height) << at << " is cut off";
+            for (const PixelRect& hud : hudCorners(size.width, size.height))
+                EXPECT_TRUE(box.x1 <= hud.x0 || box.x0 >= hud.x1 || box.y1 <= hud.y0 || box.y0 >= hud.y1)
+                    << at << " lies under the HUD corner at " << hud.x0 << ", " << hud.y0;
         }
     }
-    ASSERT_GE(corners, 4) << "the photograph is missing";
-    EXPECT_GT(top, 140.0f) << "the photograph reaches the gauges at the top";
-    EXPECT_LT(bottom, 415.0f) << "the photograph reaches the read-outs and dials at the bottom";
+}
+
+// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9 (with
+// the eye's wobble), so space never shows through under the instruments.
+TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
+    Assimp::Importer importer;
+    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
+    ASSERT_NE(cockpit, nullptr);
+    const float aspect = 16.0f / 9.0f;
+    std::vector<std::array<ScreenPoint, 3>> triangles;
+    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
+        const aiMesh* mesh = cockpit->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            std::array<ScreenPoint, 3> t;
+            for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(mesh->mVertices[mesh->mFaces[f].mIndices[k]], aspect);
+            triangles.push_back(t);
+        }
+    }
+    auto covered = [&](float x, float y) {
+        for (const auto& t : triangles) {
+            auto side = [&](const ScreenPoint& a, const ScreenPoint& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+            const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+        }
+        return false;
+    };
+    for (float y = -0.55f; y >= -1.12f; y -= 0.02f)
+        for (float x = -1.08f; x <= 1.08f; x += 0.02f) EXPECT_TRUE(covered(x, y)) << "a gap at " << x << ", " << y;
 }
 
 struct ImageExpectation {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "assetgen/cockpit_layout.h"
 #include "assetgen/mesh_builder.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
@@ -567,9 +568,9 @@ void makeStation(AssetStore& out) {
 
 // The cockpit camera sits 0.3 behind and 0.4 above the model's origin and looks along +z with a
 // vertical field of view of 45 degrees and a near plane of 1.0. A point is given by where it
-// appears on a 4:3 screen (sx, sy in -1..1, wider screens see more of sx) and by its depth d
-// in front of the eye; d stays at 1.12 or more so the eye's small wobble never brings it
-// through the near plane.
+// appears on a 4:3 screen (sx, sy in -1..1, see cockpit_layout.h) and by its depth d in front
+// of the eye; d stays at 1.12 or more so the eye's small wobble never brings it through the
+// near plane.
 constexpr float CockpitEyeY = 0.4f;
 constexpr float CockpitEyeZ = -0.3f;
 V onScreen(float sx, float sy, float d) {
@@ -613,23 +614,36 @@ void cockpitPolygon(MeshBuilder& mesh, const std::vector<std::pair<float, float>
 }
 
 // A round instrument face: a fan of 24 triangles mapped onto a circle of the atlas.
-void cockpitDial(MeshBuilder& mesh, float sx, float sy, float radius, float d, const UvRect& uv) {
+void cockpitDial(MeshBuilder& mesh, const cockpit::Dial& dial, float d, const UvRect& uv) {
     const int segments = 24;
-    V centre = onScreen(sx, sy, d);
+    V centre = onScreen(dial.x, dial.y, d);
     float uc = (uv.u0 + uv.u1) * 0.5f, vc = (uv.v0 + uv.v1) * 0.5f;
     float ur = (uv.u1 - uv.u0) * 0.5f, vr = (uv.v1 - uv.v0) * 0.5f;
     for (int k = 0; k < segments; ++k) {
         float a0 = 2.0f * Pi * static_cast<float>(k) / segments;
         float a1 = 2.0f * Pi * static_cast<float>(k + 1) / segments;
-        // Screen x is stretched by the aspect so the dial stays round on a 4:3 screen.
-        V p0 = onScreen(sx + radius * 0.75f * std::cos(a0), sy + radius * std::sin(a0), d);
-        V p1 = onScreen(sx + radius * 0.75f * std::cos(a1), sy + radius * std::sin(a1), d);
+        // Screen x is narrowed by the aspect so the dial stays round on a 4:3 screen.
+        V p0 = onScreen(dial.x + dial.radius * 0.75f * std::cos(a0), dial.y + dial.radius * std::sin(a0), d);
+        V p1 = onScreen(dial.x + dial.radius * 0.75f * std::cos(a1), dial.y + dial.radius * std::sin(a1), d);
         mesh.addFlatTriangle(centre, p0, p1, {0, 0, -1}, uc, vc, uc + ur * std::cos(a0), vc - vr * std::sin(a0),
                              uc + ur * std::cos(a1), vc - vr * std::sin(a1));
     }
 }
 
+// The dashboard's faces stand square to the eye, so a picture mapped by screen position
+// keeps its shapes (a face leaning back would bend it along the triangles' diagonal); the
+// instruments sit just in front of the console face.
+constexpr float CowlDepth = 1.14f, ConsoleDepth = 1.2f, InstrumentDepth = 1.195f, LowerConsoleDepth = 1.26f;
+
+// The console face between x0 and x1, mapped onto its part of the panel picture.
+void consoleFace(MeshBuilder& mesh, float x0, float x1) {
+    using namespace cockpit;
+    const UvRect uv{panelX(x0) / PanelWidth, 0.0f, panelX(x1) / PanelWidth, 1.0f};
+    cockpitQuad(mesh, {x0, ConsoleBottom, x1, ConsoleTop, ConsoleDepth, ConsoleDepth, uv});
+}
+
 void makeCockpit(AssetStore& out) {
+    using namespace cockpit;
     MeshBuilder mesh;
     auto material = [&](const std::string& texture, float emissive, float diffuse) {
         MeshMaterial m = plainMaterial(texture, emissive);
@@ -639,16 +653,15 @@ void makeCockpit(AssetStore& out) {
     // Subset 0: glow overlay, the gun sight in the middle of the view and faint glints on the glass.
     material("cockpitsight.jpg", 1.0f, 1.0f);
     cockpitQuad(mesh, {-0.09f, -0.12f, 0.09f, 0.12f, 3.0f, 3.0f, {0.0f, 0.0f, 0.5f, 1.0f}});
-    cockpitQuad(mesh, {-1.6f, -0.5f, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
-    // Subset 1: the photograph of Zephyra tucked into the bottom left corner of the canopy,
-    // its lower edge behind the dashboard cowl, clear of every read-out and instrument.
+    cockpitQuad(mesh, {-1.6f, CowlTop, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
+    // Subset 1: the photograph of Zephyra tucked into the canopy's lower left corner, tilted a little.
     material("zephyra.jpg", 0.85f, 0.3f);
     {
         const float c = std::cos(-0.08f), s = std::sin(-0.08f);
-        const float cx = -0.8f, cy = -0.42f, hw = 0.065f, hh = 0.13f;
         std::vector<std::pair<float, float>> corners;
-        for (auto [dx, dy] : {std::pair{-hw, hh}, std::pair{hw, hh}, std::pair{hw, -hh}, std::pair{-hw, -hh}}) {
-            corners.push_back({cx + dx * c - dy * s, cy + dx * s + dy * c});
+        for (auto [dx, dy] : {std::pair{-PhotoHalfWidth, PhotoHalfHeight}, std::pair{PhotoHalfWidth, PhotoHalfHeight},
+                              std::pair{PhotoHalfWidth, -PhotoHalfHeight}, std::pair{-PhotoHalfWidth, -PhotoHalfHeight}}) {
+            corners.push_back({PhotoX + dx * c - dy * s, PhotoY + dx * s + dy * c});
         }
         V p[4];
         for (int k = 0; k < 4; ++k) {
@@ -656,36 +669,49 @@ void makeCockpit(AssetStore& out) {
         }
         mesh.addQuad(p[0], p[1], p[2], p[3], {0, 0, -1});
     }
-    // Subsets 2 and 3: the lit panels, centre console and side consoles, both mapped onto the
-    // panel picture (and the light picture laid over it).
+    // Subsets 2 and 3: the lit console faces, the centre one and the two sides, all mapped onto
+    // the panel picture (and the light picture laid over it).
     material("cockpitpanel.jpg", 0.5f, 0.8f);
-    cockpitQuad(mesh, {-0.55f, -1.2f, 0.55f, -0.6f, 1.32f, 1.18f, {0.25f, 0.0f, 0.75f, 1.0f}});
+    consoleFace(mesh, -CentreConsoleHalfWidth, CentreConsoleHalfWidth);
     material("cockpitpanel.jpg", 0.5f, 0.8f);
-    cockpitQuad(mesh, {-1.7f, -1.2f, -0.55f, -0.52f, 1.26f, 1.16f, {0.0f, 0.0f, 0.25f, 1.0f}});
-    cockpitQuad(mesh, {0.55f, -1.2f, 1.7f, -0.52f, 1.26f, 1.16f, {0.75f, 0.0f, 1.0f, 1.0f}});
-    // Subsets 4 and 5: the frame (canopy bows and roof) and the dashboard cowl.
+    consoleFace(mesh, ConsoleLeft, -CentreConsoleHalfWidth);
+    consoleFace(mesh, CentreConsoleHalfWidth, ConsoleRight);
+    // Subset 4: the frame, the canopy's slanting struts and the roof; beside the struts the side
+    // windows look out into space.
     material("cockpitframe.jpg", 0.65f, 0.7f);
-    cockpitPolygon(mesh, {{-1.8f, -0.56f}, {-1.0f, -0.56f}, {-0.74f, 0.9f}, {-1.8f, 0.9f}}, 1.13f, {0.0f, 0.0f, 0.5f, 1.0f});
-    cockpitPolygon(mesh, {{1.0f, -0.56f}, {1.8f, -0.56f}, {1.8f, 0.9f}, {0.74f, 0.9f}}, 1.13f, {0.5f, 0.0f, 1.0f, 1.0f});
-    cockpitQuad(mesh, {-1.8f, 0.86f, 1.8f, 1.4f, 1.13f, 1.13f, {0.0f, 0.0f, 1.0f, 0.25f}});
+    for (float side : {-1.0f, 1.0f}) {
+        auto x = [side](float v) { return side * v; };
+        std::vector<std::pair<float, float>> strut = {{x(1.04f), CowlTop}, {x(0.9f), CowlTop}, {x(0.66f), 0.92f}, {x(0.8f), 0.92f}};
+        if (side > 0) {
+            std::reverse(strut.begin(), strut.end());
+        }
+        cockpitPolygon(mesh, strut, 1.13f, side < 0 ? UvRect{0.0f, 0.0f, 0.5f, 1.0f} : UvRect{0.5f, 0.0f, 1.0f, 1.0f});
+    }
+    cockpitQuad(mesh, {-2.0f, 0.88f, 2.0f, 1.5f, 1.13f, 1.13f, {0.0f, 0.0f, 1.0f, 0.25f}});
+    // Subset 5: the dashboard's cowl and the plain lower console under the console face.
     material("cockpitframe.jpg", 0.65f, 0.7f);
-    cockpitQuad(mesh, {-1.8f, -0.62f, 1.8f, -0.5f, 1.14f, 1.14f, {0.0f, 0.75f, 1.0f, 1.0f}});
-    // Subsets 6, 7 and 8: the extra instruments of the later waves.
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, -0.7f, -0.84f, 0.12f, 1.2f, {0.0f, 0.0f, 1.0f / 3.0f, 1.0f});
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, 0.0f, -0.86f, 0.1f, 1.2f, {1.0f / 3.0f, 0.0f, 2.0f / 3.0f, 1.0f});
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, 0.68f, -0.84f, 0.12f, 1.2f, {2.0f / 3.0f, 0.0f, 1.0f, 1.0f});
-    // Subset 9: glowing displays on the centre console.
+    cockpitQuad(mesh, {ConsoleLeft, ConsoleTop, ConsoleRight, CowlTop, CowlDepth, CowlDepth, {0.0f, 0.75f, 1.0f, 1.0f}});
+    cockpitQuad(mesh, {ConsoleLeft, -1.35f, ConsoleRight, ConsoleBottom, LowerConsoleDepth, LowerConsoleDepth,
+                       {0.0f, 0.3f, 1.0f, 0.7f}});
+    // Subsets 6, 7 and 8: the extra instruments of the later waves, set into the console face.
+    for (int k = 0; k < 3; ++k) {
+        material("cockpitgauges.jpg", 0.8f, 0.6f);
+        cockpitDial(mesh, Dials[k], InstrumentDepth,
+                    {static_cast<float>(k) / 3.0f, 0.0f, static_cast<float>(k + 1) / 3.0f, 1.0f});
+    }
+    // Subset 9: the two glowing displays of the centre console.
     material("cockpitscreens.jpg", 1.0f, 1.0f);
-    cockpitQuad(mesh, {-0.44f, -1.0f, -0.13f, -0.7f, 1.21f, 1.19f, {0.0f, 0.0f, 0.5f, 1.0f}});
-    cockpitQuad(mesh, {0.13f, -1.0f, 0.44f, -0.7f, 1.21f, 1.19f, {0.5f, 0.0f, 1.0f, 1.0f}});
+    for (int k = 0; k < 2; ++k) {
+        const Rect& r = Displays[k];
+        cockpitQuad(mesh, {r.x0, r.y0, r.x1, r.y1, InstrumentDepth, InstrumentDepth,
+                           {0.5f * static_cast<float>(k), 0.0f, 0.5f * static_cast<float>(k + 1), 1.0f}});
+    }
     // Subset 10: the speed bar, from x = 0 along +x; the game stretches it along x by the speed.
     material("cockpitspeed.jpg", 1.0f, 1.0f);
     {
-        const float d = 1.2f, top = -0.64f, bottom = -0.68f;
-        V a = onScreen(0.0f, top, d), b = onScreen(0.5f, top, d), c = onScreen(0.5f, bottom, d), e = onScreen(0.0f, bottom, d);
+        const float d = InstrumentDepth;
+        V a = onScreen(0.0f, SpeedBarTop, d), b = onScreen(SpeedBarLength, SpeedBarTop, d);
+        V c = onScreen(SpeedBarLength, SpeedBarBottom, d), e = onScreen(0.0f, SpeedBarBottom, d);
         a.x = e.x = 0.0f;
         mesh.addQuad(a, b, c, e, {0, 0, -1});
     }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "assetgen/cockpit_layout.h"
 #include "assetgen/data_manifest.h"
 #include "assetgen/image.h"
 #include "assetgen/noise.h"
@@ -468,32 +469,70 @@ struct PanelLight {
     Colour colour;
 };
 
-// The panel picture and its light picture share one layout, so each lamp lights its button.
+// The console face: one picture for the whole band under the cowl (see cockpit_layout.h), with
+// the bezels the displays and dials sit in, and its lamps; the light picture shares the layout,
+// so each lamp lights its button. The band is about sixteen times as wide as it is high on the
+// screen, so its texels are about square there.
 void cockpitPanels(AssetStore& out) {
-    Image panel(512, 256);
-    Image lights(512, 256, rgb(0, 0, 0));
-    metalPlate(panel, 0, 0, 512, 256, rgb(0.23f, 0.25f, 0.28f), 0.12f, 171);
+    using namespace cockpit;
+    Image panel(PanelWidth, PanelHeight);
+    Image lights(PanelWidth, PanelHeight, rgb(0, 0, 0));
+    metalPlate(panel, 0, 0, PanelWidth, PanelHeight, rgb(0.23f, 0.25f, 0.28f), 0.12f, 171);
     SeededRandom random(173);
-    panelLines(panel, 0, 0, 512, 256, 3, random, rgb(0.05f, 0.05f, 0.07f, 0.9f));
-    // Bevelled top edge.
-    panel.fillRect(0, 0, 512, 6, rgb(0.5f, 0.52f, 0.56f, 0.8f));
-    std::vector<PanelLight> lamps;
-    const Colour palette[] = {rgb(0.2f, 1.0f, 0.3f), rgb(1.0f, 0.65f, 0.1f), rgb(0.25f, 0.6f, 1.0f), rgb(1.0f, 0.2f, 0.15f)};
-    // Button banks on the side consoles (the left and right quarters).
-    for (int side = 0; side < 2; ++side) {
-        float x0 = side == 0 ? 16.0f : 400.0f;
-        for (int row = 0; row < 5; ++row) {
-            for (int col = 0; col < 4; ++col) {
-                lamps.push_back({x0 + col * 24.0f, 40.0f + row * 30.0f, 16, 10, palette[random.below(4)]});
-            }
+    // Plate seams between the centre console and the sides, and across the sides.
+    for (float x : {-1.45f, -0.76f, -CentreConsoleHalfWidth, CentreConsoleHalfWidth, 0.76f, 1.45f}) {
+        panel.drawLine(panelX(x), 0, panelX(x), PanelHeight, 2.0f, rgb(0.05f, 0.05f, 0.07f, 0.9f));
+        panel.drawLine(panelX(x) + 1.5f, 0, panelX(x) + 1.5f, PanelHeight, 0.8f, rgb(1, 1, 1, 0.15f));
+    }
+    // Bevelled top edge, and a darker foot where the plain lower console begins.
+    panel.fillRect(0, 0, PanelWidth, 4, rgb(0.55f, 0.57f, 0.6f, 0.8f));
+    panel.fillRect(0, PanelHeight - 5, PanelWidth, PanelHeight, rgb(0.08f, 0.08f, 0.09f, 0.9f));
+
+    const float texelsPerY = PanelHeight / (ConsoleTop - ConsoleBottom);
+    // Bezels for the displays, and for the dials of the later waves: until those are fitted a
+    // cover plate with four screws fills the hole.
+    for (const Rect& r : Displays) {
+        const float x0 = panelX(r.x0), x1 = panelX(r.x1), y0 = panelY(r.y1), y1 = panelY(r.y0);
+        panel.fillRoundedRect(x0 - 7, y0 - 5, x1 + 7, y1 + 5, 6, rgb(0.1f, 0.105f, 0.115f));
+        panel.strokeRoundedRect(x0 - 7, y0 - 5, x1 + 7, y1 + 5, 6, 1.2f, rgb(0.55f, 0.57f, 0.6f, 0.7f));
+        panel.fillRect(x0, y0, x1, y1, rgb(0.02f, 0.025f, 0.03f));
+    }
+    for (const Dial& dial : Dials) {
+        const float cx = panelX(dial.x), cy = panelY(dial.y), r = dial.radius * texelsPerY;
+        panel.fillCircle(cx, cy, r + 5, rgb(0.1f, 0.105f, 0.115f));
+        panel.strokeCircle(cx, cy, r + 5, 1.2f, rgb(0.55f, 0.57f, 0.6f, 0.7f));
+        panel.fillCircle(cx, cy, r, rgb(0.3f, 0.31f, 0.34f));
+        for (int k = 0; k < 4; ++k) {
+            const float a = Pi * 0.25f + k * Pi * 0.5f;
+            panel.fillCircle(cx + std::cos(a) * r * 0.7f, cy + std::sin(a) * r * 0.7f, 1.8f, rgb(0.12f, 0.12f, 0.13f));
         }
     }
-    // Indicator strip along the centre console's top and a keypad block.
-    for (int k = 0; k < 14; ++k) {
-        lamps.push_back({150.0f + k * 15.0f, 20.0f, 9, 6, palette[k % 3 == 0 ? 1 : 0]});
+    // The groove the speed bar runs in, lit along its lower lip.
+    const float grooveBottom = panelY(SpeedBarBottom) + 2;
+    panel.fillRoundedRect(panelX(0.0f) - 2, panelY(SpeedBarTop) - 2, panelX(SpeedBarLength) + 2, grooveBottom, 2,
+                          rgb(0.07f, 0.075f, 0.085f));
+    panel.drawLine(panelX(0.0f), grooveBottom, panelX(SpeedBarLength), grooveBottom, 1.0f, rgb(0.6f, 0.62f, 0.66f, 0.6f));
+
+    std::vector<PanelLight> lamps;
+    const Colour palette[] = {rgb(0.2f, 1.0f, 0.3f), rgb(1.0f, 0.65f, 0.1f), rgb(0.25f, 0.6f, 1.0f), rgb(1.0f, 0.2f, 0.15f)};
+    // An indicator strip matching the speed bar on the left, and keypads beside the displays.
+    for (float x = -SpeedBarLength; x < -0.04f; x += 0.033f) {
+        lamps.push_back({panelX(x), panelY(SpeedBarTop) - 1, 14, 5, palette[random.below(3) == 0 ? 1 : 0]});
     }
-    for (int k = 0; k < 6; ++k) {
-        lamps.push_back({236.0f + (k % 3) * 14.0f, 200.0f + (k / 3) * 14.0f, 10, 10, palette[2]});
+    for (float side : {-1.0f, 1.0f}) {
+        const float x0 = side < 0 ? -0.535f : 0.455f;
+        for (int k = 0; k < 6; ++k) {
+            lamps.push_back({panelX(x0 + (k % 2) * 0.045f), panelY(-0.525f) + (k / 2) * 22.0f, 14, 14, palette[2]});
+        }
+    }
+    // Button banks and switches on the side consoles, beyond the dials.
+    for (float side : {-1.0f, 1.0f}) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 12; ++col) {
+                const float x = side < 0 ? -1.4f + col * 0.05f : 0.8f + col * 0.05f;
+                lamps.push_back({panelX(x), panelY(-0.515f) + row * 20.0f, 20, 11, palette[random.below(4)]});
+            }
+        }
     }
     for (const PanelLight& lamp : lamps) {
         panel.fillRoundedRect(lamp.x - 2, lamp.y - 2, lamp.x + lamp.w + 2, lamp.y + lamp.h + 2, 2, rgb(0.05f, 0.05f, 0.06f));
@@ -501,14 +540,12 @@ void cockpitPanels(AssetStore& out) {
         lights.fillRoundedRect(lamp.x, lamp.y, lamp.x + lamp.w, lamp.y + lamp.h, 2, scaled(lamp.colour, 0.9f));
         lights.addGlow(lamp.x + lamp.w * 0.5f, lamp.y + lamp.h * 0.5f, lamp.w * 1.2f, scaled(lamp.colour, 0.35f));
     }
-    // Frames where the displays and dials sit.
-    panel.fillRoundedRect(150, 50, 250, 170, 6, rgb(0.03f, 0.035f, 0.04f));
-    panel.fillRoundedRect(262, 50, 362, 170, 6, rgb(0.03f, 0.035f, 0.04f));
-    // Toggle switches.
-    for (int k = 0; k < 8; ++k) {
-        float x = 140.0f + k * 30.0f;
-        panel.fillCircle(x, 232, 5, rgb(0.1f, 0.1f, 0.11f));
-        panel.drawLine(x, 232, x + 3, 220, 3, rgb(0.75f, 0.77f, 0.8f));
+    for (float side : {-1.0f, 1.0f}) {
+        for (int k = 0; k < 10; ++k) {
+            const float x = panelX(side < 0 ? -1.38f + k * 0.058f : 0.82f + k * 0.058f), y = panelY(-0.675f);
+            panel.fillCircle(x, y, 5, rgb(0.1f, 0.1f, 0.11f));
+            panel.drawLine(x, y, x + 3, y - 12, 3, rgb(0.75f, 0.77f, 0.8f));
+        }
     }
     jpeg(out, "cockpitpanel.jpg", panel);
     jpeg(out, "cockpit-lights.jpg", lights);
@@ -582,12 +619,14 @@ Image gauges() {
     return image;
 }
 
+// The centre console's two displays, each twice as wide as it is high: a scope with a bar
+// graph beside it, and a status screen.
 Image displays() {
-    Image image(512, 256, rgb(0, 0, 0));
-    // Left: a green scope with a sweep and blips.
+    Image image(1024, 256, rgb(0, 0, 0));
+    // Left: a green scope with a sweep and blips...
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            float dx = (x - 128) / 112.0f, dy = (y - 128) / 112.0f;
+            float dx = (x - 136) / 108.0f, dy = (y - 128) / 108.0f;
             float r = std::sqrt(dx * dx + dy * dy);
             if (r > 1.0f) {
                 continue;
@@ -599,19 +638,26 @@ Image displays() {
             image.add(x, y, rgb(0.2f, 1.0f, 0.35f), 0.06f + trail + grid);
         }
     }
-    image.addGlow(170, 90, 8, rgb(0.6f, 1.0f, 0.6f));
-    image.addGlow(96, 150, 6, rgb(0.6f, 1.0f, 0.6f));
-    // Right: amber status bars and lines of "text".
+    image.addGlow(178, 90, 8, rgb(0.6f, 1.0f, 0.6f));
+    image.addGlow(104, 150, 6, rgb(0.6f, 1.0f, 0.6f));
+    // ...and a bar graph of the ship's systems.
     SeededRandom random(191);
+    for (int k = 0; k < 8; ++k) {
+        float x = 282.0f + k * 27.0f, level = random.range(0.3f, 0.95f);
+        image.fillRect(x, 40, x + 18, 216, rgb(0.2f, 1.0f, 0.35f, 0.12f));
+        image.fillRect(x, 216 - 176 * level, x + 18, 216, rgb(0.3f, 1.0f, 0.45f, 0.75f));
+    }
+    image.strokeRoundedRect(6, 8, 506, 248, 8, 2, rgb(0.3f, 1.0f, 0.45f, 0.45f));
+    // Right: amber status lines of "text".
     for (int row = 0; row < 9; ++row) {
         float y = 30.0f + row * 22.0f;
-        float length = random.range(60, 200);
-        for (float x = 290; x < 290 + length; x += random.range(8, 16)) {
+        float length = random.range(140, 440);
+        for (float x = 548; x < 548 + length; x += random.range(8, 16)) {
             float w = random.range(4, 10);
             image.fillRect(x, y, x + w, y + 8, rgb(1.0f, 0.65f, 0.15f, 0.8f));
         }
     }
-    image.strokeRoundedRect(272, 16, 500, 240, 8, 2, rgb(1.0f, 0.6f, 0.1f, 0.6f));
+    image.strokeRoundedRect(518, 8, 1018, 248, 8, 2, rgb(1.0f, 0.6f, 0.1f, 0.6f));
     return image;
 }
 
