@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -105,6 +106,17 @@ TEST_F(DataSetTest, EveryFileTheGameOpensExistsAndIsInTheManifest) {
 
 const aiScene* readMesh(Assimp::Importer& importer, const fs::path& file) {
     return importer.ReadFile(file.string(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate);
+}
+
+const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
+    return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+}
+
+// Luminance 0..1 of a pixel of the picture laid over a background grey (0..1).
+double luminanceOver(const uint8_t* p, double background) {
+    const double a = p[3] / 255.0;
+    auto channel = [&](int i) { return a * p[i] / 255.0 + (1.0 - a) * background; };
+    return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
 }
 
 TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
@@ -381,6 +393,84 @@ TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
         for (float x = -1.08f; x <= 1.08f; x += 0.02f) EXPECT_TRUE(covered(x, y)) << "a gap at " << x << ", " << y;
 }
 
+// In the intermission the ship, turned upside down and nose towards -z, drifts in along the z
+// axis to the pad at the origin, then thrusts away towards -z, sinking as it pitches: points of
+// that path (the departure recorded from the game) with the ship's own extent around them must
+// hold nothing of the docking bay, so the ship passes through the doors, not a wall or a crate.
+TEST_F(DataSetTest, IntermissionFlightPathIsClearOfTheHangar) {
+    Assimp::Importer shipImporter, stationImporter;
+    const aiScene* ship = readMesh(shipImporter, path("ship.x"));
+    const aiScene* station = readMesh(stationImporter, path("station.x"));
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(station, nullptr);
+    // Upside down and turned round: x stays, y and z change sign. A margin for the pitch and
+    // roll on the way out.
+    const Bounds b = boundsOf(ship);
+    const aiVector3D lo{b.lo.x - 0.1f, -b.hi.y - 0.15f, -b.hi.z - 0.1f}, hi{b.hi.x + 0.1f, -b.lo.y + 0.15f, -b.lo.z + 0.1f};
+    std::vector<aiVector3D> path;
+    for (float z = 40.0f; z >= 0.0f; z -= 0.25f) path.push_back({0.0f, -0.1f * z / 40.0f, z});
+    const float departure[][2] = {{-0.14f, 0.0f}, {-0.86f, -0.02f}, {-2.32f, -0.07f}, {-4.47f, -0.2f},
+                                  {-7.16f, -0.4f}, {-10.27f, -0.69f}};
+    for (size_t i = 0; i + 1 < sizeof departure / sizeof departure[0]; ++i)
+        for (float t = 0.0f; t < 1.0f; t += 0.1f)
+            path.push_back({0.0f, departure[i][1] + t * (departure[i + 1][1] - departure[i][1]),
+                            departure[i][0] + t * (departure[i + 1][0] - departure[i][0])});
+    // Points spread over every face of the bay, those near the corridor kept.
+    aiVector3D near{1e9f, 1e9f, 1e9f}, far{-1e9f, -1e9f, -1e9f};
+    for (const aiVector3D& at : path) {
+        near.x = std::min(near.x, at.x + lo.x), near.y = std::min(near.y, at.y + lo.y), near.z = std::min(near.z, at.z + lo.z);
+        far.x = std::max(far.x, at.x + hi.x), far.y = std::max(far.y, at.y + hi.y), far.z = std::max(far.z, at.z + hi.z);
+    }
+    std::vector<aiVector3D> surface;
+    for (unsigned m = 0; m < station->mNumMeshes; ++m) {
+        const aiMesh* mesh = station->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiVector3D a = mesh->mVertices[mesh->mFaces[f].mIndices[0]], e1 = mesh->mVertices[mesh->mFaces[f].mIndices[1]] - a,
+                             e2 = mesh->mVertices[mesh->mFaces[f].mIndices[2]] - a;
+            const int steps = 48;
+            for (int i = 0; i <= steps; ++i)
+                for (int j = 0; i + j <= steps; ++j) {
+                    const aiVector3D p = a + e1 * (float(i) / steps) + e2 * (float(j) / steps);
+                    if (p.x > near.x && p.x < far.x && p.y > near.y && p.y < far.y && p.z > near.z && p.z < far.z)
+                        surface.push_back(p);
+                }
+        }
+    }
+    int hits = 0;
+    for (const aiVector3D& at : path)
+        for (const aiVector3D& p : surface)
+            if (p.x > at.x + lo.x && p.x < at.x + hi.x && p.y > at.y + lo.y && p.y < at.y + hi.y && p.z > at.z + lo.z &&
+                p.z < at.z + hi.z) {
+                if (hits++ < 3) ADD_FAILURE() << "the bay at " << p.x << ", " << p.y << ", " << p.z << " lies in the ship's way at z " << at.z;
+            }
+    EXPECT_EQ(hits, 0);
+}
+
+// Enemies fight far off against black space, lit by little more than their own glow: the hull
+// glows visibly of itself, and the fully glowing lights (subset 0) reach out to the ship's
+// extremities, so its outline shows as sparks well before its hull does.
+TEST_F(DataSetTest, EnemyShipsShowTheirLightsAndHullAgainstSpace) {
+    Assimp::Importer importer;
+    const aiScene* enemy = readMesh(importer, path("marsship.x"));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_EQ(enemy->mNumMaterials, 2u);
+    auto emissive = [&](unsigned m) {
+        aiColor3D c;
+        enemy->mMaterials[m]->Get(AI_MATKEY_COLOR_EMISSIVE, c);
+        return (c.r + c.g + c.b) / 3.0f;
+    };
+    EXPECT_GE(emissive(0), 0.99f) << "the lights glow fully";
+    testing::DecodedImage hull = testing::decodeImageFile(path("marshull.jpg").string());
+    ASSERT_TRUE(hull.ok());
+    double hullBrightness = 0.0;
+    for (size_t i = 0; i < hull.rgba.size(); i += 4) hullBrightness += luminanceOver(hull.rgba.data() + i, 0.0);
+    hullBrightness /= static_cast<double>(hull.rgba.size() / 4);
+    EXPECT_GT(emissive(1) * hullBrightness, 0.12) << "the hull is too dark to see unlit";
+    const Bounds all = boundsOf(enemy), lights = boundsOf(enemy, 0);
+    EXPECT_GT(lights.hi.x - lights.lo.x, 0.85f * (all.hi.x - all.lo.x)) << "no lights out at the wing tips";
+    EXPECT_GT(lights.hi.z - lights.lo.z, 0.85f * (all.hi.z - all.lo.z)) << "no lights from the nose to the tail";
+}
+
 struct ImageExpectation {
     const char* file;
     int width, height;
@@ -476,17 +566,6 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
         EXPECT_LT(lowerAlpha, 16) << file << ": ink in the rows under the picture below";
         EXPECT_GE(lastInk - firstInk, 12) << file << ": the line is too small to read";
     }
-}
-
-const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
-    return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
-}
-
-// Luminance 0..1 of a pixel of the picture laid over a background grey (0..1).
-double luminanceOver(const uint8_t* p, double background) {
-    const double a = p[3] / 255.0;
-    auto channel = [&](int i) { return a * p[i] / 255.0 + (1.0 - a) * background; };
-    return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
 }
 
 // Every message picture is drawn at its own size in pixels (the pages at 640 x 480 screen units
@@ -718,18 +797,71 @@ TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
     EXPECT_EQ(u32(108) & 0x1000u, 0x1000u);  // DDSCAPS_TEXTURE
     EXPECT_EQ(u32(112), 0xFE00u);        // cube map with all six faces
     ASSERT_EQ(dds.size(), 128u + 6u * width * height * 4u);
-    // The hull mirrors this map: each face must be lit (not the near-black sky), none washed out.
+    // The hull mirrors this map and shows nothing else, so the map is what makes it read as
+    // polished metal: lit overall but with deep darks and bright highlights, and nearly
+    // neutral in colour (not one tint). No face is black or washed out.
     const size_t faceBytes = static_cast<size_t>(width) * height * 4u;
+    std::vector<double> luminance;
+    double chroma = 0.0;
     for (int face = 0; face < 6; ++face) {
         double sum = 0.0;
         for (size_t i = 0; i < faceBytes; i += 4) {
-            const uint8_t* px = dds.data() + 128 + face * faceBytes + i;
+            const uint8_t* px = dds.data() + 128 + face * faceBytes + i;  // B, G, R, A
             sum += px[0] + px[1] + px[2];
+            luminance.push_back((0.0722 * px[0] + 0.7152 * px[1] + 0.2126 * px[2]) / 255.0);
+            chroma += (std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]})) / 255.0;
         }
         double mean = sum / (3.0 * (faceBytes / 4)) / 255.0;
-        EXPECT_GT(mean, 0.2) << "cube face " << face << " is too dark to reflect";
+        EXPECT_GT(mean, 0.03) << "cube face " << face << " is black";
         EXPECT_LT(mean, 0.75) << "cube face " << face << " is washed out";
     }
+    std::sort(luminance.begin(), luminance.end());
+    const double mean = std::accumulate(luminance.begin(), luminance.end(), 0.0) / luminance.size();
+    EXPECT_GT(mean, 0.15) << "too dark to reflect";
+    EXPECT_LT(mean, 0.5) << "too bright for contrast";
+    EXPECT_LT(luminance[luminance.size() / 50], 0.1) << "no deep darks: the hull reads as flat";
+    EXPECT_GT(luminance[luminance.size() * 995 / 1000], 0.85) << "no highlights";
+    EXPECT_LT(chroma / luminance.size(), 0.1) << "the reflection is tinted";
+}
+
+// The player's ship next to the enemy's: smooth (its normals bend across its faces, so the mirror
+// hull shades and reflects smoothly), detailed, and marked (its hull picture's plan view carries
+// the roundels, the dark blue spine and the red bands on light plating).
+TEST_F(DataSetTest, ThePlayersShipIsSmoothDetailedAndMarked) {
+    Assimp::Importer importer;
+    const aiScene* ship = readMesh(importer, path("ship.x"));
+    ASSERT_NE(ship, nullptr);
+    double bend = 0.0;
+    size_t corners = 0, faces = 0;
+    for (unsigned m = 0; m < ship->mNumMeshes; ++m) {
+        const aiMesh* mesh = ship->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            aiVector3D geometric = (mesh->mVertices[face.mIndices[1]] - mesh->mVertices[face.mIndices[0]]) ^
+                                   (mesh->mVertices[face.mIndices[2]] - mesh->mVertices[face.mIndices[0]]);
+            if (geometric.Length() < 1e-9f) continue;
+            geometric.Normalize();
+            ++faces;
+            for (unsigned k = 0; k < 3; ++k, ++corners)
+                bend += std::acos(std::clamp(static_cast<double>(geometric * mesh->mNormals[face.mIndices[k]]), -1.0, 1.0));
+        }
+    }
+    ASSERT_GT(corners, 0u);
+    EXPECT_GT(bend / corners * 180.0 / 3.14159265, 3.0) << "the hull is faceted: its normals are its faces'";
+    EXPECT_GE(faces, 1000u) << "the hull is plain";
+    testing::DecodedImage hull = testing::decodeImageFile(path("shiphull.jpg").string());
+    ASSERT_TRUE(hull.ok());
+    size_t navy = 0, red = 0, light = 0, count = 0;
+    for (int y = 0; y < hull.height; ++y)
+        for (int x = 0; x < hull.width / 2; ++x, ++count) {
+            const uint8_t* p = pixelOf(hull, x, y);
+            navy += p[2] > 80 && p[2] > p[0] + 50 ? 1 : 0;
+            red += p[0] > 140 && p[0] > p[1] + 80 ? 1 : 0;
+            light += p[0] > 160 && p[1] > 160 && p[2] > 160 ? 1 : 0;
+        }
+    EXPECT_GT(navy, count / 100) << "no blue markings";
+    EXPECT_GT(red, count / 200) << "no red markings";
+    EXPECT_GT(light, count / 3) << "the plating is not light";
 }
 
 struct Wave {

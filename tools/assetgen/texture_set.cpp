@@ -1,6 +1,7 @@
 #include "assetgen/texture_set.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -12,6 +13,7 @@
 #include "assetgen/image.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
+#include "assetgen/ship_layout.h"
 #include "assetgen/sky_painter.h"
 
 namespace zarnith::assetgen {
@@ -90,44 +92,122 @@ Image radialGlow(int size, Colour core, Colour edge, float falloff) {
 
 // ---- hulls ----
 
+// The fighter's hull picture (see ship_layout.h): light plating with panel seams, a dark blue
+// spine and cheat line, a red nose band and a dark radome, roundels on the wings, red-and-white
+// wing tips, gunmetal for the pods and fins, the canopy glass, the nozzles and the intakes. The
+// markings are painted where they fall on the hull, point by point.
 Image shipHull() {
-    Image image(512, 512);
+    using namespace ship;
+    Image image(PictureSize, PictureSize);
     SeededRandom random(11);
-    // Plating, with a blue racing stripe down the middle and a red nose band.
-    metalPlate(image, 0, 0, 256, 512, rgb(0.70f, 0.73f, 0.78f), 0.08f, 5);
-    image.fillRect(112, 0, 144, 512, rgb(0.15f, 0.32f, 0.75f, 0.9f));
-    image.fillRect(106, 0, 109, 512, rgb(0.9f, 0.9f, 0.95f, 0.8f));
-    image.fillRect(147, 0, 150, 512, rgb(0.9f, 0.9f, 0.95f, 0.8f));
-    image.fillRect(0, 0, 256, 40, rgb(0.75f, 0.15f, 0.1f, 0.85f));
-    panelLines(image, 0, 0, 256, 512, 5, random, rgb(0.2f, 0.22f, 0.26f, 0.8f));
-    // Dark gunmetal for the pods and fins, with warning chevrons.
-    metalPlate(image, 256, 0, 512, 256, rgb(0.27f, 0.29f, 0.32f), 0.15f, 9);
-    panelLines(image, 256, 0, 512, 256, 3, random, rgb(0.08f, 0.08f, 0.1f, 0.8f));
+    auto pixels = [](const Region& r) {
+        return std::array<int, 4>{static_cast<int>(r.u0 * PictureSize), static_cast<int>(r.v0 * PictureSize),
+                                  static_cast<int>(r.u1 * PictureSize), static_cast<int>(r.v1 * PictureSize)};
+    };
+    const Colour navy = rgb(0.1f, 0.17f, 0.42f), red = rgb(0.72f, 0.1f, 0.07f), white = rgb(0.93f, 0.94f, 0.95f);
+    const Colour radome = rgb(0.16f, 0.16f, 0.18f), seam = rgb(0.22f, 0.24f, 0.28f, 0.8f);
+
+    // Plan view: the spine, nose, wings and their markings.
+    const auto plan = pixels(Plan);
+    metalPlate(image, plan[0], plan[1], plan[2], plan[3], rgb(0.72f, 0.74f, 0.78f), 0.07f, 5);
+    panelLines(image, plan[0], plan[1], plan[2], plan[3], 5, random, seam);
+    for (int py = plan[1]; py < plan[3]; ++py) {
+        for (int px = plan[0]; px < plan[2]; ++px) {
+            const float x = MinX + (px + 0.5f - plan[0]) / (plan[2] - plan[0]) * (MaxX - MinX);
+            const float z = MaxZ - (py + 0.5f - plan[1]) / (plan[3] - plan[1]) * (MaxZ - MinZ);
+            const float ax = std::fabs(x);
+            Colour& c = image.at(px, py);
+            if (ax < 0.06f && z > -0.58f && z < 0.98f) {
+                c = mix(c, navy, 0.92f);
+            } else if (ax < 0.075f && z > -0.58f && z < 0.98f) {
+                c = mix(c, white, 0.8f);
+            }
+            if (z > 1.0f && z < 1.08f) {
+                c = mix(c, red, 0.92f);
+            }
+            if (z > 1.28f) {
+                c = radome;
+            }
+            // The wing's leading edge, seen from above, and a flap line near its trailing edge.
+            if (ax > 0.32f && ax < 1.0f) {
+                const float f = (ax - 0.2f) / 0.8f;
+                const float lead = 0.42f - 0.6f * f, trail = -0.52f + 0.06f * f;
+                if (z < lead && z > lead - 0.035f) {
+                    c = mix(c, rgb(0.32f, 0.33f, 0.36f), 0.85f);
+                }
+                if (std::fabs(z - (trail + 0.075f)) < 0.004f) {
+                    c = mix(c, rgb(0.15f, 0.16f, 0.18f), 0.8f);
+                }
+            }
+            if (ax > 0.9f) {
+                c = mix(c, ax < 0.96f ? red : white, 0.9f);
+            }
+            const float d = std::sqrt((ax - 0.66f) * (ax - 0.66f) + (z + 0.27f) * (z + 0.27f));
+            if (d < 0.125f) {
+                c = d < 0.045f ? red : (d < 0.085f ? white : (d < 0.115f ? navy : white));
+            }
+        }
+    }
+    // Side view: the cheat line along the fuselage, the nose band and radome, panel seams.
+    const auto side = pixels(Side);
+    metalPlate(image, side[0], side[1], side[2], side[3], rgb(0.7f, 0.72f, 0.76f), 0.07f, 7);
+    for (int py = side[1]; py < side[3]; ++py) {
+        for (int px = side[0]; px < side[2]; ++px) {
+            const float z = MinZ + (px + 0.5f - side[0]) / (side[2] - side[0]) * (MaxZ - MinZ);
+            const float y = MaxY - (py + 0.5f - side[1]) / (side[3] - side[1]) * (MaxY - MinY);
+            Colour& c = image.at(px, py);
+            if (std::fabs(y + 0.005f) < 0.018f && z > -0.56f && z < 1.0f) {
+                c = mix(c, navy, 0.92f);
+            } else if (std::fabs(y + 0.005f) < 0.024f && z > -0.56f && z < 1.0f) {
+                c = mix(c, white, 0.8f);
+            }
+            if (z > 1.0f && z < 1.08f) {
+                c = mix(c, red, 0.92f);
+            }
+            if (z > 1.28f) {
+                c = radome;
+            }
+            const float station = std::fmod(z + 10.0f, 0.26f);
+            if (station < 0.006f && z < 1.0f) {
+                c = mix(c, seam, 0.6f);
+            }
+        }
+    }
+    // Gunmetal for the pods and fins, with warning chevrons.
+    const auto metal = pixels(Metal);
+    metalPlate(image, metal[0], metal[1], metal[2], metal[3], rgb(0.3f, 0.32f, 0.35f), 0.15f, 9);
+    panelLines(image, metal[0], metal[1], metal[2], metal[3], 3, random, rgb(0.08f, 0.08f, 0.1f, 0.8f));
     for (int k = 0; k < 6; ++k) {
-        float x = 270.0f + k * 40.0f;
-        image.drawLine(x, 236, x + 16, 220, 6, rgb(0.95f, 0.7f, 0.1f, 0.9f));
+        const float x = metal[0] + 14.0f + k * 40.0f;
+        image.drawLine(x, metal[3] - 20.0f, x + 16, metal[3] - 36.0f, 6, rgb(0.95f, 0.7f, 0.1f, 0.9f));
     }
     // Canopy glass: deep blue with a highlight.
-    for (int y = 256; y < 384; ++y) {
-        for (int x = 256; x < 512; ++x) {
-            float t = (y - 256) / 128.0f;
-            Colour c = mix(rgb(0.25f, 0.5f, 0.8f), rgb(0.02f, 0.05f, 0.15f), t);
-            float streak = std::exp(-std::pow((x - 256) * 0.5f - (y - 256) * 1.2f - 30.0f, 2.0f) / 60.0f);
+    const auto glass = pixels(Glass);
+    for (int y = glass[1]; y < glass[3]; ++y) {
+        for (int x = glass[0]; x < glass[2]; ++x) {
+            const float t = static_cast<float>(y - glass[1]) / (glass[3] - glass[1]);
+            const Colour c = mix(rgb(0.25f, 0.5f, 0.8f), rgb(0.02f, 0.05f, 0.15f), t);
+            const float streak = std::exp(-std::pow((x - glass[0]) * 0.5f - (y - glass[1]) * 1.2f - 30.0f, 2.0f) / 60.0f);
             image.at(x, y) = mix(c, rgb(0.9f, 0.95f, 1.0f), streak * 0.7f);
         }
     }
-    // Nozzle: glowing ring.
-    for (int y = 384; y < 512; ++y) {
-        for (int x = 256; x < 512; ++x) {
-            float dx = (x - 384) / 128.0f, dy = (y - 448) / 64.0f;
-            float r = std::sqrt(dx * dx + dy * dy);
-            Colour c = mix(rgb(1.0f, 0.85f, 0.5f), rgb(0.35f, 0.08f, 0.02f), std::min(1.0f, r));
-            image.at(x, y) = c;
+    // Nozzles: a glowing ring; intakes: a dark throat with the fan's rings.
+    const auto nozzle = pixels(Nozzle), intake = pixels(Intake);
+    const float half = (nozzle[2] - nozzle[0]) * 0.5f;
+    for (int y = 0; y < nozzle[3] - nozzle[1]; ++y) {
+        for (int x = 0; x < nozzle[2] - nozzle[0]; ++x) {
+            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            image.at(nozzle[0] + x, nozzle[1] + y) = mix(rgb(1.0f, 0.85f, 0.5f), rgb(0.35f, 0.08f, 0.02f), std::min(1.0f, r));
+            const float ring = 0.5f + 0.5f * std::cos(r * 40.0f);
+            image.at(intake[0] + x, intake[1] + y) = scaled(rgb(0.06f, 0.065f, 0.075f), 0.6f + 0.5f * ring * (1.0f - r * 0.5f));
         }
     }
     return image;
 }
 
+// The enemy's hull: crimson with darker mottling, black panel seams and tiger stripes, and
+// bone-yellow warning chevrons; bright enough to read against black space.
 Image marsHull() {
     Image image(256, 256);
     SeededRandom random(23);
@@ -136,18 +216,20 @@ Image marsHull() {
             Vector3 p{x * 0.03f, y * 0.03f, 0.5f};
             float n = Noise::fbm(p, 4, 41);
             float ridge = Noise::ridged(p * 2.0f, 3, 43);
-            Colour base = mix(rgb(0.42f, 0.06f, 0.05f), rgb(0.12f, 0.03f, 0.04f), smoothstep(-0.2f, 0.4f, n));
-            base = mix(base, rgb(0.6f, 0.3f, 0.1f), ridge * ridge * 0.35f);
+            Colour base = mix(rgb(0.8f, 0.17f, 0.09f), rgb(0.36f, 0.05f, 0.05f), smoothstep(-0.2f, 0.5f, n));
+            base = mix(base, rgb(0.95f, 0.5f, 0.2f), ridge * ridge * 0.3f);
             image.at(x, y) = base;
         }
     }
     panelLines(image, 0, 0, 256, 256, 4, random, rgb(0.0f, 0.0f, 0.0f, 0.9f));
-    // Jagged black tiger stripes.
+    // Jagged stripes down both edges, black and bone-yellow by turns, and a yellow band across.
     for (int k = 0; k < 9; ++k) {
         float y = 14.0f + k * 28.0f;
-        image.drawLine(0, y, 60, y + 10, 4, rgb(0.02f, 0.0f, 0.0f, 0.85f));
-        image.drawLine(196, y + 10, 256, y, 4, rgb(0.02f, 0.0f, 0.0f, 0.85f));
+        const Colour stripe = k % 2 == 0 ? rgb(0.02f, 0.0f, 0.0f, 0.85f) : rgb(0.98f, 0.82f, 0.42f, 0.9f);
+        image.drawLine(0, y, 60, y + 10, 4, stripe);
+        image.drawLine(196, y + 10, 256, y, 4, stripe);
     }
+    image.fillRect(120, 0, 136, 256, rgb(0.98f, 0.82f, 0.42f, 0.75f));
     return image;
 }
 
@@ -156,7 +238,7 @@ Image marsGlow() {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             float n = Noise::fbm({x * 0.1f, y * 0.1f, 0.3f}, 3, 61);
-            image.at(x, y) = mix(rgb(1.0f, 0.15f, 0.05f), rgb(1.0f, 0.75f, 0.3f), 0.5f + 0.5f * n);
+            image.at(x, y) = mix(rgb(1.0f, 0.45f, 0.12f), rgb(1.0f, 0.92f, 0.65f), 0.5f + 0.5f * n);
         }
     }
     return image;
@@ -829,7 +911,8 @@ void TextureSet::generate(AssetStore& out) {
     for (int face = 0; face < 6; ++face) {
         jpeg(out, skyNames[face], sky.paintFace(face, 512), 92);
     }
-    out.add("cubemap.dds", sky.cubeMapDds(128));
+    // The mirror hull can fill the screen: the reflection's highlights and horizon stay sharp.
+    out.add("cubemap.dds", sky.cubeMapDds(256));
 
     jpeg(out, "laser.jpg", laserBolt(rgb(1.0f, 0.95f, 0.95f), rgb(1.0f, 0.15f, 0.25f)));
     jpeg(out, "marslaser.jpg", laserBolt(rgb(0.95f, 1.0f, 0.9f), rgb(0.2f, 1.0f, 0.2f)));
