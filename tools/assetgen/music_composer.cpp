@@ -380,7 +380,9 @@ void MusicComposer::generate(AssetStore& out) {
         float t = static_cast<float>(i) / Rate;
         mix[i] *= std::min(1.0f, t / Bar) * std::min(1.0f, (seconds - t) / (2 * Bar + tail));
     }
-    Synth::normalise(mix, 0.8f);
+    // The sound effects of the title demonstration play over the music: it peaks low enough
+    // that together they stay clear of clipping, at about the loudness the effects expect.
+    Synth::normalise(mix, 0.68f);
     out.add("menuloop.wav", WaveFile::encode(mix, 1, Rate));
 }
 

@@ -369,8 +369,9 @@ void SoundSet::generate(AssetStore& out) {
     save(out, "enginestart.wav", engineStart());
     save(out, "rumble.wav", rumble());
     {
+        // The loudest effect: it leaves room for the music and the other effects over it.
         Samples s = explosion(2.5f, 5000.0f, 90.0f, 0.9f, 1.8f, 1011);
-        Synth::normalise(s, 0.8f);
+        Synth::normalise(s, 0.7f);
         save(out, "explosion1.wav", s);
     }
     {
