@@ -478,8 +478,12 @@ private:
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
         if (app.gameState == GameState::Playing) return;
 
-        // The scene darkened by the panel's alpha, then the message over it.
+        // The scene darkened by the panel's alpha, then the message over it. The panel covers
+        // the whole screen whatever depth the scene left: the cockpit puts the depth test back
+        // to less-or-equal after writing its own depths nearer than the panel, which would
+        // otherwise hide the panel wherever the cockpit and its glass are.
         app.setScreenCamera();
+        device->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
         app.drawScreenPanel(0);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         switch (app.gameState) {

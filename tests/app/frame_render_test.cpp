@@ -588,6 +588,38 @@ TEST_F(FrameRenderTest, PlaySceneHudAndOverlayStatesAtTheirDraws) {
     EXPECT_EQ(world.m[1][1], 480.0f);
 }
 
+// The shade panel must pass the depth test everywhere, in the cockpit too: the cockpit leaves
+// the test at less-or-equal over depths nearer than the panel's.
+TEST_F(FrameRenderTest, ShadePanelIgnoresTheDepthTheSceneLeftInBothViews) {
+    startPlaying(1);
+    const struct {
+        GameState state;
+        FailReason reason;
+    } cases[] = {{GameState::Paused, FailReason::TimeUp},
+                 {GameState::WaveCleared, FailReason::TimeUp},
+                 {GameState::LifeLost, FailReason::TimeUp},
+                 {GameState::LifeLost, FailReason::ShipDestroyed}};
+    IDirect3DIndexBuffer8* panelIndices = nullptr;
+    ASSERT_EQ(app->shadeMesh->mesh->GetIndexBuffer(&panelIndices), S_OK);
+    panelIndices->Release();
+    for (uint32_t view : {0u, 1u}) {
+        for (const auto& c : cases) {
+            app->viewMode = view;
+            enter(c.state, 1.0f);
+            app->failReason = c.reason;
+            render();
+            size_t panel = 0;
+            for (size_t i : device->indicesOf(DeviceOp::DrawIndexedPrimitive))
+                if (device->calls()[i].object == panelIndices) panel = i;
+            ASSERT_NE(panel, 0u) << "view " << view << " state " << static_cast<int>(c.state);
+            DWORD zfunc = 0;
+            ASSERT_TRUE(device->renderStateBefore(panel, D3DRS_ZFUNC, &zfunc));
+            EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_ALWAYS))
+                << "view " << view << " state " << static_cast<int>(c.state);
+        }
+    }
+}
+
 TEST_F(FrameRenderTest, WaveClearedShowsNoDamageOnlyAtFullHealth) {
     startPlaying(1);
     for (float health : {1.0f, 0.99f}) {

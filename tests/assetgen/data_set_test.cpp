@@ -8,11 +8,13 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,6 +106,17 @@ TEST_F(DataSetTest, EveryFileTheGameOpensExistsAndIsInTheManifest) {
 
 const aiScene* readMesh(Assimp::Importer& importer, const fs::path& file) {
     return importer.ReadFile(file.string(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate);
+}
+
+const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
+    return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
+}
+
+// Luminance 0..1 of a pixel of the picture laid over a background grey (0..1).
+double luminanceOver(const uint8_t* p, double background) {
+    const double a = p[3] / 255.0;
+    auto channel = [&](int i) { return a * p[i] / 255.0 + (1.0 - a) * background; };
+    return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2);
 }
 
 TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
@@ -291,32 +304,171 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
     EXPECT_GT(bar.hi.x, 0.1f);
 }
 
-// On a 640 x 480 screen the read-outs and the later waves' dials fill the rows from 415
-// down, the lives, health gauge and radar the rows down to 140. The photograph (subset 1),
-// seen from the cockpit camera with its 45-degree view, must sit in the band between.
-TEST_F(DataSetTest, CockpitPhotographStaysClearOfTheReadOutsAndInstruments) {
+// Where a point of the cockpit model appears from the cockpit camera (at (0, 0.4, -0.3) looking
+// along +z, 45 degrees high): x and y in -1..1 on a screen of the given aspect.
+struct ScreenPoint {
+    float x, y, depth;
+};
+ScreenPoint fromCockpitCamera(const aiVector3D& p, float aspect) {
+    const float depth = p.z + 0.3f, t = 0.41421356f;
+    return {p.x / (depth * t * aspect), (p.y - 0.4f) / (depth * t), depth};
+}
+
+// The HUD's corners at a screen size, in pixels: lives and health gauge, radar, the time and
+// score read-outs with their labels.
+struct PixelRect {
+    float x0, y0, x1, y1;
+};
+std::vector<PixelRect> hudCorners(float w, float h) {
+    return {{0, 0, 140, 112}, {w - 140, 0, w, 140}, {0, h - 50, 172, h}, {w - 252, h - 50, w, h}};
+}
+
+// At every common size the cockpit's instruments, displays, speed bar and photograph stay whole
+// on the screen and clear of the HUD's corners, however the eye wobbles (up to 0.05 either way).
+TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
     Assimp::Importer importer;
     const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
     ASSERT_NE(cockpit, nullptr);
-    float top = 1e9f, bottom = -1e9f;
-    int corners = 0;
-    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
-        const aiMesh* mesh = cockpit->mMeshes[m];
-        if (mesh->mMaterialIndex != 1) continue;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D& p = mesh->mVertices[v];
-            float depth = p.z + 0.3f;
-            ASSERT_GT(depth, 1.0f);
-            float sy = (p.y - 0.4f) / (0.41421356f * depth);
-            float y = (1.0f - sy) * 0.5f * 480.0f;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-            ++corners;
+    const struct {
+        unsigned subset;
+        const char* what;
+    } parts[] = {{1, "photograph"}, {6, "left dial"}, {7, "centre dial"}, {8, "right dial"}, {9, "displays"}, {10, "speed bar"}};
+    const struct {
+        float width, height;
+    } sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1680, 1050}, {1920, 1080}};
+    for (const auto& size : sizes) {
+        const float aspect = size.width / size.height;
+        for (const auto& part : parts) {
+            PixelRect box{1e9f, 1e9f, -1e9f, -1e9f};
+            int corners = 0;
+            for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
+                const aiMesh* mesh = cockpit->mMeshes[m];
+                if (mesh->mMaterialIndex != part.subset) continue;
+                for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
+                    const ScreenPoint p = fromCockpitCamera(mesh->mVertices[v], aspect);
+                    const float wobbleX = 0.05f / (p.depth * 0.41421356f * aspect), wobbleY = 0.05f / (p.depth * 0.41421356f);
+                    box.x0 = std::min(box.x0, (p.x - wobbleX + 1) * 0.5f * size.width);
+                    box.x1 = std::max(box.x1, (p.x + wobbleX + 1) * 0.5f * size.width);
+                    box.y0 = std::min(box.y0, (1 - p.y - wobbleY) * 0.5f * size.height);
+                    box.y1 = std::max(box.y1, (1 - p.y + wobbleY) * 0.5f * size.height);
+                    ++corners;
+                }
+            }
+            ASSERT_GT(corners, 0) << part.what << " is missing";
+            const std::string at = std::string(part.what) + " at " + std::to_string(static_cast<int>(size.width)) + " x " +
+                                   std::to_string(static_cast<int>(size.height));
+            EXPECT_TRUE(box.x0 >= 0 && box.y0 >= 0 && box.x1 <= size.width && box.y1 <= size.height) << at << " is cut off";
+            for (const PixelRect& hud : hudCorners(size.width, size.height))
+                EXPECT_TRUE(box.x1 <= hud.x0 || box.x0 >= hud.x1 || box.y1 <= hud.y0 || box.y0 >= hud.y1)
+                    << at << " lies under the HUD corner at " << hud.x0 << ", " << hud.y0;
         }
     }
-    ASSERT_GE(corners, 4) << "the photograph is missing";
-    EXPECT_GT(top, 140.0f) << "the photograph reaches the gauges at the top";
-    EXPECT_LT(bottom, 415.0f) << "the photograph reaches the read-outs and dials at the bottom";
+}
+
+// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9 (with
+// the eye's wobble), so space never shows through under the instruments.
+TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
+    Assimp::Importer importer;
+    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
+    ASSERT_NE(cockpit, nullptr);
+    const float aspect = 16.0f / 9.0f;
+    std::vector<std::array<ScreenPoint, 3>> triangles;
+    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
+        const aiMesh* mesh = cockpit->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            std::array<ScreenPoint, 3> t;
+            for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(mesh->mVertices[mesh->mFaces[f].mIndices[k]], aspect);
+            triangles.push_back(t);
+        }
+    }
+    auto covered = [&](float x, float y) {
+        for (const auto& t : triangles) {
+            auto side = [&](const ScreenPoint& a, const ScreenPoint& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+            const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+        }
+        return false;
+    };
+    for (float y = -0.55f; y >= -1.12f; y -= 0.02f)
+        for (float x = -1.08f; x <= 1.08f; x += 0.02f) EXPECT_TRUE(covered(x, y)) << "a gap at " << x << ", " << y;
+}
+
+// In the intermission the ship, turned upside down and nose towards -z, drifts in along the z
+// axis to the pad at the origin, then thrusts away towards -z, sinking as it pitches: points of
+// that path (the departure recorded from the game) with the ship's own extent around them must
+// hold nothing of the docking bay, so the ship passes through the doors, not a wall or a crate.
+TEST_F(DataSetTest, IntermissionFlightPathIsClearOfTheHangar) {
+    Assimp::Importer shipImporter, stationImporter;
+    const aiScene* ship = readMesh(shipImporter, path("ship.x"));
+    const aiScene* station = readMesh(stationImporter, path("station.x"));
+    ASSERT_NE(ship, nullptr);
+    ASSERT_NE(station, nullptr);
+    // Upside down and turned round: x stays, y and z change sign. A margin for the pitch and
+    // roll on the way out.
+    const Bounds b = boundsOf(ship);
+    const aiVector3D lo{b.lo.x - 0.1f, -b.hi.y - 0.15f, -b.hi.z - 0.1f}, hi{b.hi.x + 0.1f, -b.lo.y + 0.15f, -b.lo.z + 0.1f};
+    std::vector<aiVector3D> path;
+    for (float z = 40.0f; z >= 0.0f; z -= 0.25f) path.push_back({0.0f, -0.1f * z / 40.0f, z});
+    const float departure[][2] = {{-0.14f, 0.0f}, {-0.86f, -0.02f}, {-2.32f, -0.07f}, {-4.47f, -0.2f},
+                                  {-7.16f, -0.4f}, {-10.27f, -0.69f}};
+    for (size_t i = 0; i + 1 < sizeof departure / sizeof departure[0]; ++i)
+        for (float t = 0.0f; t < 1.0f; t += 0.1f)
+            path.push_back({0.0f, departure[i][1] + t * (departure[i + 1][1] - departure[i][1]),
+                            departure[i][0] + t * (departure[i + 1][0] - departure[i][0])});
+    // Points spread over every face of the bay, those near the corridor kept.
+    aiVector3D near{1e9f, 1e9f, 1e9f}, far{-1e9f, -1e9f, -1e9f};
+    for (const aiVector3D& at : path) {
+        near.x = std::min(near.x, at.x + lo.x), near.y = std::min(near.y, at.y + lo.y), near.z = std::min(near.z, at.z + lo.z);
+        far.x = std::max(far.x, at.x + hi.x), far.y = std::max(far.y, at.y + hi.y), far.z = std::max(far.z, at.z + hi.z);
+    }
+    std::vector<aiVector3D> surface;
+    for (unsigned m = 0; m < station->mNumMeshes; ++m) {
+        const aiMesh* mesh = station->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiVector3D a = mesh->mVertices[mesh->mFaces[f].mIndices[0]], e1 = mesh->mVertices[mesh->mFaces[f].mIndices[1]] - a,
+                             e2 = mesh->mVertices[mesh->mFaces[f].mIndices[2]] - a;
+            const int steps = 48;
+            for (int i = 0; i <= steps; ++i)
+                for (int j = 0; i + j <= steps; ++j) {
+                    const aiVector3D p = a + e1 * (float(i) / steps) + e2 * (float(j) / steps);
+                    if (p.x > near.x && p.x < far.x && p.y > near.y && p.y < far.y && p.z > near.z && p.z < far.z)
+                        surface.push_back(p);
+                }
+        }
+    }
+    int hits = 0;
+    for (const aiVector3D& at : path)
+        for (const aiVector3D& p : surface)
+            if (p.x > at.x + lo.x && p.x < at.x + hi.x && p.y > at.y + lo.y && p.y < at.y + hi.y && p.z > at.z + lo.z &&
+                p.z < at.z + hi.z) {
+                if (hits++ < 3) ADD_FAILURE() << "the bay at " << p.x << ", " << p.y << ", " << p.z << " lies in the ship's way at z " << at.z;
+            }
+    EXPECT_EQ(hits, 0);
+}
+
+// Enemies fight far off against black space, lit by little more than their own glow: the hull
+// glows visibly of itself, and the fully glowing lights (subset 0) reach out to the ship's
+// extremities, so its outline shows as sparks well before its hull does.
+TEST_F(DataSetTest, EnemyShipsShowTheirLightsAndHullAgainstSpace) {
+    Assimp::Importer importer;
+    const aiScene* enemy = readMesh(importer, path("marsship.x"));
+    ASSERT_NE(enemy, nullptr);
+    ASSERT_EQ(enemy->mNumMaterials, 2u);
+    auto emissive = [&](unsigned m) {
+        aiColor3D c;
+        enemy->mMaterials[m]->Get(AI_MATKEY_COLOR_EMISSIVE, c);
+        return (c.r + c.g + c.b) / 3.0f;
+    };
+    EXPECT_GE(emissive(0), 0.99f) << "the lights glow fully";
+    testing::DecodedImage hull = testing::decodeImageFile(path("marshull.jpg").string());
+    ASSERT_TRUE(hull.ok());
+    double hullBrightness = 0.0;
+    for (size_t i = 0; i < hull.rgba.size(); i += 4) hullBrightness += luminanceOver(hull.rgba.data() + i, 0.0);
+    hullBrightness /= static_cast<double>(hull.rgba.size() / 4);
+    EXPECT_GT(emissive(1) * hullBrightness, 0.12) << "the hull is too dark to see unlit";
+    const Bounds all = boundsOf(enemy), lights = boundsOf(enemy, 0);
+    EXPECT_GT(lights.hi.x - lights.lo.x, 0.85f * (all.hi.x - all.lo.x)) << "no lights out at the wing tips";
+    EXPECT_GT(lights.hi.z - lights.lo.z, 0.85f * (all.hi.z - all.lo.z)) << "no lights from the nose to the tail";
 }
 
 struct ImageExpectation {
@@ -350,6 +502,24 @@ TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
         ASSERT_TRUE(frame.ok()) << i;
         EXPECT_EQ(frame.width, first.width);
     }
+}
+
+// An explosion up close fills the screen: its frames are at least 512 pixels across (a
+// power of two, as the texture loader likes), while the whole data set stays a sensible download.
+TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
+    testing::DecodedImage frame = testing::decodeImageFile(path("explosion10.jpg").string());
+    ASSERT_TRUE(frame.ok());
+    EXPECT_GE(frame.width, 512);
+    EXPECT_EQ(frame.width, frame.height);
+    EXPECT_EQ(frame.width & (frame.width - 1), 0);
+    uintmax_t explosions = 0, total = 0;
+    for (const auto& [name, bytes] : store_->files()) {
+        total += bytes.size();
+        if (name.rfind("explosion", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".jpg")
+            explosions += bytes.size();
+    }
+    EXPECT_LT(explosions, 3u << 20) << "the explosion frames";
+    EXPECT_LT(total, 24u << 20) << "the whole data set";
 }
 
 // Brightness of a picture: mean of r + g + b.
@@ -395,6 +565,87 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
         }
         EXPECT_LT(lowerAlpha, 16) << file << ": ink in the rows under the picture below";
         EXPECT_GE(lastInk - firstInk, 12) << file << ": the line is too small to read";
+    }
+}
+
+// Every message picture is drawn at its own size in pixels (the pages at 640 x 480 screen units
+// at every resolution): nothing of it may be cut off by its edge, so no ink reaches the border.
+TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
+    for (std::string_view file : MessageImageFiles) {
+        const std::string name(file);
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        // Faint at the border, and nothing solid (letters, lines) within two pixels of it.
+        int border = 0, nearBorder = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const int d = std::min({x, y, image.width - 1 - x, image.height - 1 - y});
+                const int alpha = pixelOf(image, x, y)[3];
+                if (d == 0) border = std::max(border, alpha);
+                if (d <= 2) nearBorder = std::max(nearBorder, alpha);
+            }
+        EXPECT_LT(border, 8) << name << " is cut off at its edge";
+        EXPECT_LT(nearBorder, 160) << name << ": letters or lines reach its edge";
+    }
+}
+
+// The credits and the briefing set their text inside the framed panel: nothing beyond the
+// frame, and a clear margin inside it where only the dark panel shows.
+TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
+    for (const char* name : {"credits.png", "briefing.png"}) {
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        ASSERT_EQ(image.width, 640) << name;
+        ASSERT_EQ(image.height, 480) << name;
+        int outside = 0, inMargin = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const uint8_t* p = pixelOf(image, x, y);
+                if (x < 22 || x >= 618 || y < 14 || y >= 466) {
+                    outside = std::max(outside, int(p[3]));
+                } else if (y >= 34 && y < 446 && ((x >= 33 && x < 42) || (x >= 598 && x < 607))) {
+                    // The inner frame line runs at 30 and 610: the strip inside it holds no text.
+                    inMargin = std::max(inMargin, int(std::max({p[0], p[1], p[2]})));
+                }
+            }
+        EXPECT_LT(outside, 8) << name << ": ink outside the frame";
+        EXPECT_LT(inMargin, 64) << name << ": text runs into the frame";
+    }
+}
+
+// The pictures drawn straight over the moving scene (the titles, the title flight's caption and
+// the HUD labels) must read over a bright hull as over black space: laid over white, the ring
+// just around their bright letters is dark.
+TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
+    for (const char* name : {"title.png", "qoxgame.png", "score.png", "timeremaining.png", "lives0.png", "lives1.png",
+                             "lives2.png", "lives3.png"}) {
+        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        ASSERT_TRUE(image.ok()) << name;
+        auto core = [&](int x, int y) {
+            const uint8_t* p = pixelOf(image, x, y);
+            return p[3] >= 242 && luminanceOver(p, 0.0) >= 0.5;
+        };
+        double ring = 0.0;
+        int ringCount = 0, coreCount = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                if (core(x, y)) {
+                    ++coreCount;
+                    continue;
+                }
+                bool nearCore = false;
+                for (int dy = -1; dy <= 1 && !nearCore; ++dy)
+                    for (int dx = -1; dx <= 1 && !nearCore; ++dx) {
+                        const int nx = x + dx, ny = y + dy;
+                        nearCore = nx >= 0 && ny >= 0 && nx < image.width && ny < image.height && core(nx, ny);
+                    }
+                if (!nearCore) continue;
+                ring += luminanceOver(pixelOf(image, x, y), 1.0);
+                ++ringCount;
+            }
+        ASSERT_GT(coreCount, 20) << name << " has no bright letters";
+        ASSERT_GT(ringCount, 0) << name;
+        EXPECT_LT(ring / ringCount, 0.35) << name << ": the letters' edge does not stand out from a bright scene";
     }
 }
 
@@ -448,6 +699,87 @@ TEST_F(DataSetTest, FontSheetAndWidthsMatch) {
     }
 }
 
+// The hall of fame prints its scores right-aligned in eight characters padded with spaces: every
+// such number ends at the same pixel. The space is no wider than an average capital, so words
+// do not fall apart.
+TEST_F(DataSetTest, PaddedNumbersLineUpAndSpacesStayNarrow) {
+    std::vector<uint8_t> widths = readAll(path("font.dat"));
+    ASSERT_EQ(widths.size(), 256u);
+    auto width = [&](char c) { return static_cast<int>(static_cast<int8_t>(widths[static_cast<uint8_t>(c)])); };
+    auto advance = [&](const std::string& text) {
+        int sum = 0;
+        for (char c : text) sum += width(c);
+        return sum;
+    };
+    const unsigned scores[] = {0, 7, 10000, 90000, 100000, 1234567, 99999999};
+    char text[16];
+    std::snprintf(text, sizeof text, "%8u", scores[0]);
+    const int end = advance(text);
+    for (unsigned score : scores) {
+        std::snprintf(text, sizeof text, "%8u", score);
+        EXPECT_EQ(advance(text), end) << text;
+    }
+    double capitals = 0.0;
+    for (char c = 'A'; c <= 'Z'; ++c) capitals += width(c);
+    EXPECT_LE(width(' '), capitals / 26.0) << "a space wider than a letter makes words fall apart";
+    EXPECT_GE(width(' '), 5);
+}
+
+// "?" is the slider's knob and the initials of an empty hall-of-fame row: a round button as
+// wide as its advance at the track's height (so the track runs into it), with a dark question
+// mark on it: a hook and, below it, a separate dot.
+TEST_F(DataSetTest, KnobCellCarriesAQuestionMark) {
+    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    ASSERT_TRUE(font.ok());
+    std::vector<uint8_t> widths = readAll(path("font.dat"));
+    ASSERT_EQ(widths.size(), 256u);
+    const int cell = font.width / 16, w = widths['?'];
+    const int cx = ('?' % 16) * cell, cy = ('?' / 16) * cell;
+    auto px = [&](int x, int y) { return font.rgba.data() + ((static_cast<size_t>(cy + y) * font.width) + cx + x) * 4; };
+    // The knob's widest row, and how far it reaches.
+    int row = -1, reach = 0;
+    for (int y = 0; y < cell; ++y) {
+        int opaque = 0;
+        for (int x = 0; x < w; ++x) opaque += px(x, y)[3] > 200 ? 1 : 0;
+        if (opaque > reach) reach = opaque, row = y;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_GE(reach, w - 1) << "the knob does not reach the track on both sides";
+    // Dark ink inside the knob's rim: parts found by flood fill.
+    std::vector<int> part(static_cast<size_t>(cell * cell), 0);
+    const float inner = reach * 0.5f - 1.5f;
+    auto dark = [&](int x, int y) {
+        const uint8_t* p = px(x, y);
+        const float dx = x + 0.5f - w * 0.5f, dy = y + 0.5f - (row + 0.5f);
+        return p[3] > 200 && p[0] + p[1] + p[2] < 200 && dx * dx + dy * dy < inner * inner;
+    };
+    struct Part { int size = 0, top = 1 << 20, bottom = -1; };
+    std::vector<Part> parts;
+    for (int y = 0; y < cell; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!dark(x, y) || part[static_cast<size_t>(y * cell + x)] != 0) continue;
+            parts.push_back({});
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            part[static_cast<size_t>(y * cell + x)] = static_cast<int>(parts.size());
+            while (!todo.empty()) {
+                auto [tx, ty] = todo.back();
+                todo.pop_back();
+                Part& p = parts.back();
+                ++p.size, p.top = std::min(p.top, ty), p.bottom = std::max(p.bottom, ty);
+                for (auto [dx, dy] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+                    int nx = tx + dx, ny = ty + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= cell || !dark(nx, ny)) continue;
+                    int& seen = part[static_cast<size_t>(ny * cell + nx)];
+                    if (seen == 0) seen = static_cast<int>(parts.size()), todo.push_back({nx, ny});
+                }
+            }
+        }
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.size > b.size; });
+    ASSERT_GE(parts.size(), 2u) << "no question mark on the knob";
+    EXPECT_GT(parts[0].size, 2 * parts[1].size) << "the hook should be the bigger part";
+    EXPECT_GT(parts[1].top, parts[0].bottom - 1) << "the dot should sit below the hook";
+}
+
 TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
     std::vector<uint8_t> dds = readAll(path("cubemap.dds"));
     ASSERT_GE(dds.size(), 128u);
@@ -465,18 +797,71 @@ TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
     EXPECT_EQ(u32(108) & 0x1000u, 0x1000u);  // DDSCAPS_TEXTURE
     EXPECT_EQ(u32(112), 0xFE00u);        // cube map with all six faces
     ASSERT_EQ(dds.size(), 128u + 6u * width * height * 4u);
-    // The hull mirrors this map: each face must be lit (not the near-black sky), none washed out.
+    // The hull mirrors this map and shows nothing else, so the map is what makes it read as
+    // polished metal: lit overall but with deep darks and bright highlights, and nearly
+    // neutral in colour (not one tint). No face is black or washed out.
     const size_t faceBytes = static_cast<size_t>(width) * height * 4u;
+    std::vector<double> luminance;
+    double chroma = 0.0;
     for (int face = 0; face < 6; ++face) {
         double sum = 0.0;
         for (size_t i = 0; i < faceBytes; i += 4) {
-            const uint8_t* px = dds.data() + 128 + face * faceBytes + i;
+            const uint8_t* px = dds.data() + 128 + face * faceBytes + i;  // B, G, R, A
             sum += px[0] + px[1] + px[2];
+            luminance.push_back((0.0722 * px[0] + 0.7152 * px[1] + 0.2126 * px[2]) / 255.0);
+            chroma += (std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]})) / 255.0;
         }
         double mean = sum / (3.0 * (faceBytes / 4)) / 255.0;
-        EXPECT_GT(mean, 0.2) << "cube face " << face << " is too dark to reflect";
+        EXPECT_GT(mean, 0.03) << "cube face " << face << " is black";
         EXPECT_LT(mean, 0.75) << "cube face " << face << " is washed out";
     }
+    std::sort(luminance.begin(), luminance.end());
+    const double mean = std::accumulate(luminance.begin(), luminance.end(), 0.0) / luminance.size();
+    EXPECT_GT(mean, 0.15) << "too dark to reflect";
+    EXPECT_LT(mean, 0.5) << "too bright for contrast";
+    EXPECT_LT(luminance[luminance.size() / 50], 0.1) << "no deep darks: the hull reads as flat";
+    EXPECT_GT(luminance[luminance.size() * 995 / 1000], 0.85) << "no highlights";
+    EXPECT_LT(chroma / luminance.size(), 0.1) << "the reflection is tinted";
+}
+
+// The player's ship next to the enemy's: smooth (its normals bend across its faces, so the mirror
+// hull shades and reflects smoothly), detailed, and marked (its hull picture's plan view carries
+// the roundels, the dark blue spine and the red bands on light plating).
+TEST_F(DataSetTest, ThePlayersShipIsSmoothDetailedAndMarked) {
+    Assimp::Importer importer;
+    const aiScene* ship = readMesh(importer, path("ship.x"));
+    ASSERT_NE(ship, nullptr);
+    double bend = 0.0;
+    size_t corners = 0, faces = 0;
+    for (unsigned m = 0; m < ship->mNumMeshes; ++m) {
+        const aiMesh* mesh = ship->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            const aiFace& face = mesh->mFaces[f];
+            aiVector3D geometric = (mesh->mVertices[face.mIndices[1]] - mesh->mVertices[face.mIndices[0]]) ^
+                                   (mesh->mVertices[face.mIndices[2]] - mesh->mVertices[face.mIndices[0]]);
+            if (geometric.Length() < 1e-9f) continue;
+            geometric.Normalize();
+            ++faces;
+            for (unsigned k = 0; k < 3; ++k, ++corners)
+                bend += std::acos(std::clamp(static_cast<double>(geometric * mesh->mNormals[face.mIndices[k]]), -1.0, 1.0));
+        }
+    }
+    ASSERT_GT(corners, 0u);
+    EXPECT_GT(bend / corners * 180.0 / 3.14159265, 3.0) << "the hull is faceted: its normals are its faces'";
+    EXPECT_GE(faces, 1000u) << "the hull is plain";
+    testing::DecodedImage hull = testing::decodeImageFile(path("shiphull.jpg").string());
+    ASSERT_TRUE(hull.ok());
+    size_t navy = 0, red = 0, light = 0, count = 0;
+    for (int y = 0; y < hull.height; ++y)
+        for (int x = 0; x < hull.width / 2; ++x, ++count) {
+            const uint8_t* p = pixelOf(hull, x, y);
+            navy += p[2] > 80 && p[2] > p[0] + 50 ? 1 : 0;
+            red += p[0] > 140 && p[0] > p[1] + 80 ? 1 : 0;
+            light += p[0] > 160 && p[1] > 160 && p[2] > 160 ? 1 : 0;
+        }
+    EXPECT_GT(navy, count / 100) << "no blue markings";
+    EXPECT_GT(red, count / 200) << "no red markings";
+    EXPECT_GT(light, count / 3) << "the plating is not light";
 }
 
 struct Wave {
@@ -510,6 +895,7 @@ Wave parseWave(const std::vector<uint8_t>& bytes, const std::string& name) {
             wave.bits = static_cast<int>(u16(at + 22));
             haveFormat = true;
         } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && at + 8 + size <= bytes.size()) {
+            wave.samples.reserve(size / 2);
             for (uint32_t i = 0; i + 1 < size; i += 2) {
                 wave.samples.push_back(static_cast<int16_t>(u16(at + 8 + i)));
             }
@@ -541,9 +927,47 @@ TEST_F(DataSetTest, SoundsAre16BitPcmWithHeadroom) {
         EXPECT_GT(peak, 32767 * 0.3) << name << " is too quiet next to the others";
         EXPECT_GT(rms, 0.02) << name;
     }
+}
+
+// The menu music plays once through: it lasts minutes, and no stretch of it comes back as a
+// copy (a tune padded out by repeating itself would sound like a loop). Stretches of three
+// seconds spread over the piece are compared at every offset up to half a second apart.
+TEST_F(DataSetTest, MenuMusicLastsMinutesAndKeepsChanging) {
     Wave music = parseWave(readAll(path("menuloop.wav")), "menuloop.wav");
     ASSERT_GT(music.channels, 0);
-    EXPECT_GE(music.samples.size() / music.channels, 60u * 22050u) << "the menu music lasts at least a minute";
+    ASSERT_GT(music.rate, 0);
+    const size_t frames = music.samples.size() / static_cast<size_t>(music.channels);
+    EXPECT_GE(frames, 180u * static_cast<size_t>(music.rate)) << "the menu music lasts at least three minutes";
+    // Mono at a twentieth of the rate (the bass, chords and tunes) is plenty to tell passages apart.
+    std::vector<float> coarse;
+    const size_t step = 20 * static_cast<size_t>(music.channels);
+    for (size_t i = 0; i + step <= music.samples.size(); i += step) {
+        float sum = 0.0f;
+        for (size_t k = 0; k < step; ++k) sum += music.samples[i + k];
+        coarse.push_back(sum / static_cast<float>(step));
+    }
+    const size_t rate = static_cast<size_t>(music.rate) / 20, span = 3 * rate, reach = rate / 2;
+    auto similarity = [&](size_t a, size_t b) {
+        double best = 0.0;
+        for (size_t lag = 0; lag <= 2 * reach; lag += 3) {
+            const size_t at = b + lag - reach;
+            if (at + span > coarse.size()) break;
+            double xy = 0, xx = 0, yy = 0;
+            for (size_t i = 0; i < span; ++i) {
+                xy += static_cast<double>(coarse[a + i]) * coarse[at + i];
+                xx += static_cast<double>(coarse[a + i]) * coarse[a + i];
+                yy += static_cast<double>(coarse[at + i]) * coarse[at + i];
+            }
+            best = std::max(best, xy / std::sqrt(xx * yy + 1e-9));
+        }
+        return best;
+    };
+    std::vector<size_t> starts;
+    for (size_t k = 1; k < 8; ++k) starts.push_back(coarse.size() * k / 8);
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = i + 1; j < starts.size(); ++j)
+            EXPECT_LT(similarity(starts[i], starts[j]), 0.8) << "the stretches at " << i << "/8 and " << j
+                                                             << "/8 of the piece are copies";
 }
 
 // A loop's last sample leads into its first as smoothly as its neighbours follow each other:
@@ -566,6 +990,41 @@ TEST_F(DataSetTest, LoopsJoinWithoutAClick) {
                                   std::abs(at(n + 1) - (2 * at(n) - at(n - 1))));
         EXPECT_LE(acrossSeam, inside + 64) << name << " clicks where it loops";
         EXPECT_LE(std::abs(at(0) - at(n - 1)), std::max(1024, 2 * inside)) << name;
+    }
+}
+
+// Loudness in decibels (full scale) of consecutive 50 ms windows of a loop, from its start.
+std::vector<double> windowLevels(const std::vector<int16_t>& s, size_t window) {
+    std::vector<double> levels;
+    for (size_t start = 0; start + window <= s.size(); start += window) {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i) sum += static_cast<double>(s[i]) * s[i];
+        levels.push_back(10.0 * std::log10(std::max(sum / window, 1.0) / (32768.0 * 32768.0)));
+    }
+    return levels;
+}
+
+// Where a loop starts again its loudness steps no more than it does between any two
+// neighbouring windows inside it; the engine, which plays all through a wave, also keeps an
+// even level (a slow swell or a beat would be heard as a drift, and as a jump at every repeat).
+TEST_F(DataSetTest, LoopsKeepTheirLoudnessAcrossTheSeam) {
+    for (std::string_view file : LoopingSoundFiles) {
+        std::string name(file);
+        Wave wave = parseWave(readAll(path(name)), name);
+        const size_t window = static_cast<size_t>(wave.rate) / 20;
+        std::vector<double> levels = windowLevels(wave.samples, window);
+        ASSERT_GE(levels.size(), 4u) << name;
+        double largestStep = 0.0;
+        for (size_t i = 1; i < levels.size(); ++i) largestStep = std::max(largestStep, std::fabs(levels[i] - levels[i - 1]));
+        // The window that ends the loop against the one that starts it.
+        std::vector<int16_t> last(wave.samples.end() - static_cast<std::ptrdiff_t>(window), wave.samples.end());
+        const double seamStep = std::fabs(windowLevels(last, window)[0] - levels.front());
+        EXPECT_LE(seamStep, largestStep + 0.25) << name << " jumps in loudness where it loops";
+        if (name == "engine.wav") {
+            auto [quietest, loudest] = std::minmax_element(levels.begin(), levels.end());
+            EXPECT_LT(*loudest - *quietest, 1.0) << name << " drifts in loudness";
+            EXPECT_LT(seamStep, 0.5) << name;
+        }
     }
 }
 

@@ -152,9 +152,9 @@ TEST_F(GameReadersTest, TheCubeMapLoadsWithSixFaces) {
     ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device_, "cubemap.dds", &cube), S_OK);
     D3DSURFACE_DESC desc;
     ASSERT_EQ(cube->GetLevelDesc(0, &desc), S_OK);
-    EXPECT_EQ(desc.Width, 128u);
+    EXPECT_EQ(desc.Width, 256u);
     EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
-    EXPECT_EQ(cube->GetLevelCount(), 8u);
+    EXPECT_EQ(cube->GetLevelCount(), 9u);
     cube->Release();
 }
 

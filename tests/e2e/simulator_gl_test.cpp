@@ -113,6 +113,62 @@ TEST_F(SimulatorOnGl, TheGameOnItsDataSetDrawsTheMenuAndThePlay) {
     }
 }
 
+// Mean brightness of a shot outside a rectangle (the message drawn over the shade).
+double meanBrightnessOutside(const std::filesystem::path& path, int x0, int y0, int x1, int y1) {
+    const std::string png = test::readFile(path);
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* rgb = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
+                                         &width, &height, &channels, 3);
+    if (rgb == nullptr) return -1.0;
+    double sum = 0.0;
+    size_t count = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (x >= x0 && x < x1 && y >= y0 && y < y1) continue;
+            const stbi_uc* p = rgb + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            sum += p[0] + p[1] + p[2];
+            ++count;
+        }
+    stbi_image_free(rgb);
+    return count > 0 ? sum / double(count) / 3.0 : -1.0;
+}
+
+// When a timed wave runs out the scene goes dark behind WAVE FAILED, in the cockpit as
+// outside: a shot the frame before against one just after (long frames to get there soon).
+TEST_F(SimulatorOnGl, TheShadePanelDarkensTheSceneInBothViews) {
+    const std::filesystem::path data = std::string(ZARNITH_BINARY_DIR) + "/data";
+    if (!std::filesystem::exists(data / "black.x")) GTEST_SKIP() << "no data set generated in " << data;
+    test::SimFolder folder;
+    test::writeFile(folder.path() / "windowed.reg",
+                    "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+                    "\"Windowed\"=dword:00000001\n");
+    auto press = [](const char* key) { return std::string("frames 10\nhold ") + key + "\nframes 1\nrelease\n"; };
+    // SUICIDE, straight into the timed second wave.
+    const std::string start = "data " + data.string() + "\nsettings windowed.reg\nsize 400 320\ndevice gl\nframes 2\n" +
+                              press("RETURN") + press("RETURN") + press("DOWN") + press("DOWN") + press("RETURN") +
+                              "set wave 2\n" + press("RETURN") + "until Playing 400\n";
+    for (const char* view : {"cockpit", "outside"}) {
+        const std::string play = start + (std::string(view) == "outside" ? press("F1") : "");
+        const test::SimResult timing = folder.run(play + "dump\nuntil LifeLost 2000 0.25\ndump\nquit\n");
+        ASSERT_EQ(timing.status, 0) << timing.err;
+        ASSERT_EQ(timing.dumps.size(), 2u);
+        ASSERT_EQ(timing.dumps[1]["failReason"].text, "TimeUp") << view;
+        const long long left = timing.dumps[1]["frame"].asInt() - timing.dumps[0]["frame"].asInt();
+        ASSERT_GT(left, 2);
+        const test::SimResult r = folder.run(play + "frames " + std::to_string(left - 2) + " 0.25\nshot before.png\ndump\n" +
+                                             "frames 4 0.25\nshot after.png\ndump\nquit\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.dumps.size(), 2u);
+        EXPECT_EQ(r.dumps[0]["gameState"].text, "Playing") << view;
+        EXPECT_EQ(r.dumps[1]["gameState"].text, "LifeLost") << view;
+        // The message's 256 x 32 picture at the centre is left out.
+        const double before = meanBrightnessOutside(folder.path() / "before.png", 72, 144, 328, 176);
+        const double after = meanBrightnessOutside(folder.path() / "after.png", 72, 144, 328, 176);
+        ASSERT_GT(before, 5.0) << view;
+        EXPECT_LT(after, before * 0.7) << view << ": the scene behind WAVE FAILED is not darkened";
+    }
+}
+
 TEST_F(SimulatorOnGl, AShotThatCannotBeWrittenIsAScriptError) {
     test::SimFolder folder;
     const test::SimResult r = folder.run("device gl\nframes 1\nshot missing/shot.png\ndump\n");

@@ -38,7 +38,21 @@ TextStyle highlightStyle() {
 const Colour MarkerColour = rgb(0.75f, 0.9f, 1.0f);
 const Colour MarkerEdge = rgb(0.0f, 0.03f, 0.12f, 0.9f);
 
-int drawMarker(Image& cell, char c) {
+constexpr int KnobWidth = 15;
+
+int drawKnob(Image& cell, TextPainter& text) {
+    const float mid = Baseline - 6.5f;
+    const float centre = KnobWidth * 0.5f, radius = KnobWidth * 0.5f;
+    cell.fillCircle(centre, mid, radius, MarkerEdge);
+    cell.fillCircle(centre, mid, radius - 1.0f, rgb(1.0f, 0.75f, 0.2f));
+    cell.fillCircle(centre - 1.5f, mid - 2.5f, 3.0f, rgb(1.0f, 0.92f, 0.6f, 0.7f));
+    TextStyle ink;
+    ink.top = ink.bottom = rgb(0.12f, 0.05f, 0.0f);
+    text.draw(cell, FontFace::SansBold, "?", 12, centre, mid + 4.5f, Align::Centre, ink);
+    return KnobWidth;
+}
+
+int drawMarker(Image& cell, char c, TextPainter& text) {
     const float mid = Baseline - 6.5f;  // vertical centre of a capital
     switch (c) {
         case ')':  // checked box
@@ -85,13 +99,9 @@ int drawMarker(Image& cell, char c) {
             cell.fillRect(0, mid - 2, 12, mid + 2, scaled(MarkerColour, 0.6f));
             cell.fillRect(5.5f, mid - 4, 6.5f, mid + 4, scaled(MarkerColour, 0.8f));
             return 12;
-        case '?':  // knob on the track
-            cell.fillRect(0, mid - 3, 14, mid + 3, MarkerEdge);
-            cell.fillRect(0, mid - 2, 14, mid + 2, scaled(MarkerColour, 0.6f));
-            cell.fillCircle(7, mid, 6.5f, MarkerEdge);
-            cell.fillCircle(7, mid, 5.5f, rgb(1.0f, 0.75f, 0.2f));
-            cell.fillCircle(6, mid - 1.5f, 2.0f, rgb(1.0f, 1.0f, 0.85f));
-            return 14;
+        case '?':  // the slider's knob, which also stands for an unknown letter: a round
+                   // button carrying a question mark, as wide as the cell so the track joins it
+            return drawKnob(cell, text);
         default:
             return 0;
     }
@@ -105,12 +115,17 @@ void FontSheet::generate(AssetStore& out, TextPainter& text) {
     for (int code = 32; code < 127; ++code) {
         char c = static_cast<char>(code);
         Image cell(Cell, Cell);
-        int width = drawMarker(cell, c);
+        int width = drawMarker(cell, c, text);
         if (width == 0) {
             bool highlighted = c >= 'a' && c <= 'z';
             char shown = highlighted ? static_cast<char>(c - 'a' + 'A') : c;
             if (shown == ' ') {
-                width = 7;
+                width = FontSheet::FigureWidth;
+            } else if (shown >= '0' && shown <= '9') {
+                // Figures share one width, centred in it, so padded numbers line up.
+                text.draw(cell, FontFace::SansBold, std::string(1, shown), GlyphSize, FontSheet::FigureWidth * 0.5f,
+                          Baseline, Align::Centre, normalStyle());
+                width = FontSheet::FigureWidth;
             } else {
                 TextStyle style = highlighted ? highlightStyle() : normalStyle();
                 text.draw(cell, FontFace::SansBold, std::string(1, shown), GlyphSize, 1.0f, Baseline, Align::Left, style);

@@ -9,9 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "assetgen/cockpit_layout.h"
 #include "assetgen/mesh_builder.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
+#include "assetgen/ship_mesh.h"
 #include "assetgen/sky_painter.h"
 
 namespace zarnith::assetgen {
@@ -169,61 +171,21 @@ void makeExplosion(AssetStore& out) {
 
 // ---- the player's ship ----
 
-void makeShip(AssetStore& out) {
-    MeshBuilder mesh;
-    mesh.addMaterial(plainMaterial("shiphull.jpg", 0.35f));
-    const V lo{-1.05f, -0.3f, -0.62f}, hi{1.05f, 0.3f, 1.4f};
-    HullPainter plating{mesh, lo, hi, {0.0f, 0.0f, 0.5f, 1.0f}};
-    HullPainter dark{mesh, lo, hi, {0.5f, 0.0f, 1.0f, 0.5f}};
-    HullPainter glass{mesh, lo, hi, {0.5f, 0.5f, 1.0f, 0.75f}};
-    HullPainter nozzle{mesh, lo, hi, {0.5f, 0.75f, 1.0f, 1.0f}};
-
-    // Fuselage: octagonal sections from the tail plate to the nose.
-    struct Section { float z, w, h, y; };
-    const Section sections[] = {
-        {-0.58f, 0.24f, 0.12f, 0.0f}, {-0.35f, 0.30f, 0.17f, 0.01f}, {0.15f, 0.29f, 0.19f, 0.02f},
-        {0.65f, 0.21f, 0.15f, 0.0f},  {1.05f, 0.11f, 0.08f, -0.02f}, {1.38f, 0.015f, 0.015f, -0.03f},
-    };
-    std::vector<std::vector<V>> rings;
-    for (const Section& s : sections) {
-        rings.push_back(ellipseRing(s.z, s.w, s.h, 8, s.y, 0.0f, Pi / 8.0f));
-    }
-    plating.loft(rings, true, true);
-
-    // Canopy blister on the spine.
-    std::vector<std::vector<V>> canopy;
-    const Section canopySections[] = {
-        {0.05f, 0.03f, 0.02f, 0.17f}, {0.25f, 0.13f, 0.09f, 0.19f}, {0.55f, 0.11f, 0.07f, 0.15f}, {0.80f, 0.02f, 0.01f, 0.11f},
-    };
-    for (const Section& s : canopySections) {
-        canopy.push_back(ellipseRing(s.z, s.w, s.h, 8, s.y, 0.0f, Pi / 8.0f));
-    }
-    glass.loft(canopy, true, true);
-
-    // Wings: thin slabs sweeping back to the tips, with a little droop.
-    for (float side : {-1.0f, 1.0f}) {
-        auto p = [&](float x, float y, float z) { return V{side * x, y, z}; };
-        std::vector<V> top = {p(0.22f, 0.03f, 0.45f), p(1.0f, -0.04f, -0.18f), p(1.02f, -0.04f, -0.45f), p(0.22f, 0.03f, -0.5f)};
-        std::vector<V> bottom = {p(0.22f, -0.04f, 0.45f), p(1.0f, -0.07f, -0.18f), p(1.02f, -0.07f, -0.45f), p(0.22f, -0.04f, -0.5f)};
-        plating.slab(top, bottom);
-        // Tip fin.
-        std::vector<V> finOut = {p(1.03f, -0.04f, -0.2f), p(1.03f, 0.16f, -0.4f), p(1.03f, 0.16f, -0.5f), p(1.03f, -0.04f, -0.46f)};
-        std::vector<V> finIn = {p(0.99f, -0.04f, -0.2f), p(0.99f, 0.16f, -0.4f), p(0.99f, 0.16f, -0.5f), p(0.99f, -0.04f, -0.46f)};
-        dark.slab(finOut, finIn);
-        // Engine pod, its nozzle ending where the flame sits (x = ±0.35, z = -0.6).
-        std::vector<std::vector<V>> pod = {
-            ellipseRing(-0.6f, 0.10f, 0.10f, 10, 0.0f, side * 0.35f),
-            ellipseRing(-0.52f, 0.13f, 0.13f, 10, 0.0f, side * 0.35f),
-            ellipseRing(0.05f, 0.12f, 0.12f, 10, 0.0f, side * 0.35f),
-            ellipseRing(0.28f, 0.05f, 0.05f, 10, 0.0f, side * 0.35f),
-        };
-        dark.loft(pod, false, true);
-        nozzle.polygon(pod.front(), {0, 0, -1});
-    }
-    store(out, "ship.x", mesh, "Ship");
-}
+void makeShip(AssetStore& out) { store(out, "ship.x", ShipMesh::build(), "Ship"); }
 
 // ---- the enemy ship ----
+
+// A small glowing diamond (an octahedron) at a tip of the ship.
+void runningLight(HullPainter& painter, const V& at, float r) {
+    const V tips[6] = {at + V{r, 0, 0}, at - V{r, 0, 0}, at + V{0, r, 0}, at - V{0, r, 0}, at + V{0, 0, r}, at - V{0, 0, r}};
+    for (int sx : {0, 1}) {
+        for (int sy : {2, 3}) {
+            for (int sz : {4, 5}) {
+                painter.triangle(tips[sx], tips[sy], tips[sz], (tips[sx] + tips[sy] + tips[sz]) * (1.0f / 3.0f) - at);
+            }
+        }
+    }
+}
 
 void makeMarsShip(AssetStore& out) {
     MeshBuilder mesh;
@@ -233,7 +195,8 @@ void makeMarsShip(AssetStore& out) {
     mesh.addMaterial(glowMaterial);
     const V lo{-1.0f, -0.35f, -0.6f}, hi{1.0f, 0.35f, 1.45f};
     HullPainter glow{mesh, lo, hi, {0.0f, 0.0f, 1.0f, 1.0f}};
-    const int hullMaterial = mesh.addMaterial(plainMaterial("marshull.jpg", 0.3f));
+    // The hull glows faintly of itself, so the ship shows against black space even unlit.
+    const int hullMaterial = mesh.addMaterial(plainMaterial("marshull.jpg", 0.55f));
     HullPainter hull{mesh, lo, hi, {0.0f, 0.0f, 1.0f, 1.0f}};
 
     // Body: a flattened hexagonal wedge.
@@ -259,16 +222,26 @@ void makeMarsShip(AssetStore& out) {
         std::vector<V> top = {p(0.35f, 0.04f, 0.2f), p(0.98f, 0.12f, 0.55f), p(0.85f, 0.08f, -0.15f), p(0.35f, 0.04f, -0.4f)};
         std::vector<V> bottom = {p(0.35f, -0.04f, 0.2f), p(0.98f, 0.09f, 0.55f), p(0.85f, 0.03f, -0.15f), p(0.35f, -0.04f, -0.4f)};
         hull.slab(top, bottom);
-        // Glowing eye slits on the brow.
+        // Glowing eye slits on the brow, a glowing strip along each wing's leading edge (top and
+        // bottom) and running lights at the wing and claw tips: the ship's lights read as a
+        // warm spark well before its hull does.
         mesh.useMaterial(0);
-        glow.quad(p(0.06f, 0.10f, 0.90f), p(0.2f, 0.15f, 0.74f), p(0.24f, 0.12f, 0.70f), p(0.08f, 0.07f, 0.88f), {side * 0.3f, 0.6f, 0.8f});
+        glow.quad(p(0.05f, 0.10f, 0.92f), p(0.22f, 0.16f, 0.72f), p(0.27f, 0.12f, 0.67f), p(0.07f, 0.06f, 0.89f), {side * 0.3f, 0.6f, 0.8f});
+        for (float y : {0.045f, -0.045f}) {
+            const float lift = y > 0 ? 0.012f : -0.012f;
+            glow.quad(p(0.36f, y + lift, 0.2f), p(0.97f, y * 1.5f + 0.075f + lift, 0.55f),
+                      p(0.95f, y * 1.5f + 0.075f + lift, 0.47f), p(0.36f, y + lift, 0.12f), {0, y, 0});
+        }
+        runningLight(glow, p(0.99f, 0.105f, 0.56f), 0.1f);
+        runningLight(glow, p(0.2f, -0.03f, 1.46f), 0.08f);
         mesh.useMaterial(hullMaterial);
     }
     // Dorsal spike and the exhaust ring.
     hull.slab({{0.0f, 0.21f, 0.4f}, {0.0f, 0.45f, -0.35f}, {0.0f, 0.18f, -0.3f}},
               {{-0.04f, 0.19f, 0.4f}, {-0.04f, 0.43f, -0.35f}, {-0.04f, 0.16f, -0.3f}});
     mesh.useMaterial(0);
-    glow.polygon(ellipseRing(-0.54f, 0.12f, 0.08f, 6, 0.0f), {0, 0, -1});
+    glow.polygon(ellipseRing(-0.54f, 0.17f, 0.115f, 6, 0.0f), {0, 0, -1});
+    runningLight(glow, {-0.02f, 0.46f, -0.36f}, 0.08f);
     store(out, "marsship.x", mesh, "MarsShip");
 }
 
@@ -491,13 +464,19 @@ void makeSkybox(AssetStore& out) {
 
 // ---- the docking bay of the intermission (drawn unlit: the pictures carry the light) ----
 
+// The ship flies in along the z axis to the pad at the origin and out again towards -z, sinking
+// a little as it goes, upside down and about 2.2 wide and 0.8 high. So the bay is a hall along
+// z with a door at each end, and everything in it keeps clear of that corridor (and of the
+// camera, which passes on the -x side of the pad).
 void makeStation(AssetStore& out) {
     MeshBuilder mesh;
-    const float x0 = -4.5f, x1 = 4.5f, y0 = -0.7f, y1 = 3.0f, z0 = -6.0f, z1 = 6.0f;
+    const float x0 = -4.5f, x1 = 4.5f, y0 = -0.9f, y1 = 3.0f, z0 = -6.0f, z1 = 6.0f;
+    // The door openings at both ends.
+    const float doorHalf = 2.4f, doorTop = 2.2f;
     auto tiled = [](float uScale, float vScale) {
         return std::array<float, 8>{0, 0, uScale, 0, uScale, vScale, 0, vScale};
     };
-    // Floor, ceiling, back wall (-x), end walls (±z); the +x side is the open bay door.
+    // Floor and ceiling.
     mesh.addMaterial(plainMaterial("stationfloor.jpg", 1.0f));
     {
         auto uv = tiled(1.0f, 12.0f / 9.0f);
@@ -508,57 +487,63 @@ void makeStation(AssetStore& out) {
         auto uv = tiled(2.0f, 2.0f * 12.0f / 9.0f);
         mesh.addQuad({x0, y1, z0}, {x1, y1, z0}, {x1, y1, z1}, {x0, y1, z1}, {0, -1, 0}, uv.data());
     }
+    // The side walls, and the end walls round their doors.
     mesh.addMaterial(plainMaterial("stationwall.jpg", 1.0f));
     {
         auto uv = tiled(3.0f, 1.0f);
         mesh.addQuad({x0, y1, z1}, {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {1, 0, 0}, uv.data());
-        auto uvEnd = tiled(2.25f, 1.0f);
-        mesh.addQuad({x0, y1, z1}, {x1, y1, z1}, {x1, y0, z1}, {x0, y0, z1}, {0, 0, -1}, uvEnd.data());
-        mesh.addQuad({x1, y1, z0}, {x0, y1, z0}, {x0, y0, z0}, {x1, y0, z0}, {0, 0, 1}, uvEnd.data());
-        // Short wall pieces either side of the door opening.
-        const float dz0 = -4.0f, dz1 = 4.0f, dy1 = 2.4f;
-        auto uvSide = tiled(0.5f, 1.0f);
-        mesh.addQuad({x1, y1, z0}, {x1, y1, dz0}, {x1, y0, dz0}, {x1, y0, z0}, {-1, 0, 0}, uvSide.data());
-        mesh.addQuad({x1, y1, dz1}, {x1, y1, z1}, {x1, y0, z1}, {x1, y0, dz1}, {-1, 0, 0}, uvSide.data());
-        auto uvLintel = tiled(2.0f, 0.16f);
-        mesh.addQuad({x1, y1, dz0}, {x1, y1, dz1}, {x1, dy1, dz1}, {x1, dy1, dz0}, {-1, 0, 0}, uvLintel.data());
+        mesh.addQuad({x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, {x1, y0, z0}, {-1, 0, 0}, uv.data());
+        const float sideU = (x1 - doorHalf) / (x1 - x0) * 2.25f;
+        auto uvSide = tiled(sideU, 1.0f);
+        auto uvLintel = tiled(2.25f * 2.0f * doorHalf / (x1 - x0), (y1 - doorTop) / (y1 - y0));
+        for (float z : {z0, z1}) {
+            const V inward{0, 0, z < 0 ? 1.0f : -1.0f};
+            mesh.addQuad({x0, y1, z}, {-doorHalf, y1, z}, {-doorHalf, y0, z}, {x0, y0, z}, inward, uvSide.data());
+            mesh.addQuad({doorHalf, y1, z}, {x1, y1, z}, {x1, y0, z}, {doorHalf, y0, z}, inward, uvSide.data());
+            mesh.addQuad({-doorHalf, y1, z}, {doorHalf, y1, z}, {doorHalf, doorTop, z}, {-doorHalf, doorTop, z}, inward,
+                         uvLintel.data());
+        }
     }
-    // Door frame with warning stripes, and the ribs of the bay.
+    // The doors' frames with warning stripes, and a sill across the floor at each.
     mesh.addMaterial(plainMaterial("stationdoor.jpg", 1.0f));
     {
-        const float dz0 = -4.0f, dz1 = 4.0f, dy1 = 2.4f, t = 0.25f;
+        const float t = 0.25f;
         const float frameUv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        mesh.addQuad({x1 - 0.01f, dy1 + t, dz0 - t}, {x1 - 0.01f, dy1 + t, dz1 + t}, {x1 - 0.01f, dy1, dz1 + t},
-                     {x1 - 0.01f, dy1, dz0 - t}, {-1, 0, 0}, frameUv);
-        mesh.addQuad({x1 - 0.01f, dy1, dz0 - t}, {x1 - 0.01f, dy1, dz0}, {x1 - 0.01f, y0, dz0},
-                     {x1 - 0.01f, y0, dz0 - t}, {-1, 0, 0}, frameUv);
-        mesh.addQuad({x1 - 0.01f, dy1, dz1}, {x1 - 0.01f, dy1, dz1 + t}, {x1 - 0.01f, y0, dz1 + t},
-                     {x1 - 0.01f, y0, dz1}, {-1, 0, 0}, frameUv);
-        // Sill across the floor at the door.
-        mesh.addQuad({x1 - 0.6f, y0 + 0.01f, dz0}, {x1, y0 + 0.01f, dz0}, {x1, y0 + 0.01f, dz1},
-                     {x1 - 0.6f, y0 + 0.01f, dz1}, {0, 1, 0}, frameUv);
+        for (float z : {z0, z1}) {
+            const float in = z < 0 ? 0.01f : -0.01f;
+            const V inward{0, 0, z < 0 ? 1.0f : -1.0f};
+            mesh.addQuad({-doorHalf - t, doorTop + t, z + in}, {doorHalf + t, doorTop + t, z + in},
+                         {doorHalf + t, doorTop, z + in}, {-doorHalf - t, doorTop, z + in}, inward, frameUv);
+            for (float side : {-1.0f, 1.0f}) {
+                const float a = side * doorHalf, b = side * (doorHalf + t);
+                mesh.addQuad({a, doorTop, z + in}, {b, doorTop, z + in}, {b, y0, z + in}, {a, y0, z + in}, inward, frameUv);
+            }
+            const float sill = z < 0 ? 0.6f : -0.6f;
+            mesh.addQuad({-doorHalf, y0 + 0.01f, z}, {doorHalf, y0 + 0.01f, z}, {doorHalf, y0 + 0.01f, z + sill},
+                         {-doorHalf, y0 + 0.01f, z + sill}, {0, 1, 0}, frameUv);
+        }
     }
     mesh.addMaterial(plainMaterial("stationframe.jpg", 1.0f));
     HullPainter frame{mesh, {x0, y0, z0}, {x1, y1, z1}, {}};
+    auto box = [&](float ax, float ay, float az, float bx, float by, float bz) {
+        frame.slab({{ax, by, az}, {bx, by, az}, {bx, by, bz}, {ax, by, bz}}, {{ax, ay, az}, {bx, ay, az}, {bx, ay, bz}, {ax, ay, bz}});
+    };
     for (float z : {-4.6f, -1.6f, 1.6f, 4.6f}) {
-        // Ribs on the back wall and across the ceiling.
-        frame.slab({{x0 + 0.3f, y1, z - 0.15f}, {x0 + 0.3f, y1, z + 0.15f}, {x0 + 0.3f, y0, z + 0.15f}, {x0 + 0.3f, y0, z - 0.15f}},
-                   {{x0, y1, z - 0.15f}, {x0, y1, z + 0.15f}, {x0, y0, z + 0.15f}, {x0, y0, z - 0.15f}});
-        frame.slab({{x0, y1 - 0.25f, z - 0.15f}, {x0, y1 - 0.25f, z + 0.15f}, {x1, y1 - 0.25f, z + 0.15f}, {x1, y1 - 0.25f, z - 0.15f}},
-                   {{x0, y1, z - 0.15f}, {x0, y1, z + 0.15f}, {x1, y1, z + 0.15f}, {x1, y1, z - 0.15f}});
+        // Ribs up both side walls and across the ceiling.
+        box(x0, y0, z - 0.15f, x0 + 0.3f, y1, z + 0.15f);
+        box(x1 - 0.3f, y0, z - 0.15f, x1, y1, z + 0.15f);
+        box(x0, y1 - 0.25f, z - 0.15f, x1, y1, z + 0.15f);
     }
-    // Cargo crates along the walls and the docking clamps beside the pad.
-    frame.slab({{-3.9f, 0.1f, -5.4f}, {-3.1f, 0.1f, -5.4f}, {-3.1f, 0.1f, -4.6f}, {-3.9f, 0.1f, -4.6f}},
-               {{-3.9f, y0, -5.4f}, {-3.1f, y0, -5.4f}, {-3.1f, y0, -4.6f}, {-3.9f, y0, -4.6f}});
-    frame.slab({{-3.8f, 0.8f, -5.3f}, {-3.2f, 0.8f, -5.3f}, {-3.2f, 0.8f, -4.7f}, {-3.8f, 0.8f, -4.7f}},
-               {{-3.8f, 0.1f, -5.3f}, {-3.2f, 0.1f, -5.3f}, {-3.2f, 0.1f, -4.7f}, {-3.8f, 0.1f, -4.7f}});
-    frame.slab({{2.6f, 0.0f, 4.4f}, {3.5f, 0.0f, 4.4f}, {3.5f, 0.0f, 5.3f}, {2.6f, 0.0f, 5.3f}},
-               {{2.6f, y0, 4.4f}, {3.5f, y0, 4.4f}, {3.5f, y0, 5.3f}, {2.6f, y0, 5.3f}});
-    frame.slab({{-4.3f, 0.2f, 3.0f}, {-3.5f, 0.2f, 3.0f}, {-3.5f, 0.2f, 4.2f}, {-4.3f, 0.2f, 4.2f}},
-               {{-4.3f, y0, 3.0f}, {-3.5f, y0, 3.0f}, {-3.5f, y0, 4.2f}, {-4.3f, y0, 4.2f}});
-    for (float x : {-1.2f, 1.2f}) {
-        frame.slab({{x - 0.12f, -0.45f, -0.5f}, {x + 0.12f, -0.45f, -0.5f}, {x + 0.12f, -0.45f, 0.5f}, {x - 0.12f, -0.45f, 0.5f}},
-                   {{x - 0.12f, y0, -0.5f}, {x + 0.12f, y0, -0.5f}, {x + 0.12f, y0, 0.5f}, {x - 0.12f, y0, 0.5f}});
+    // Cargo crates against the side walls, some stacked, and the docking clamps either side of
+    // the pad, outside the ship's wing tips.
+    box(3.25f, y0, 3.6f, 4.15f, -0.05f, 4.5f);
+    box(3.35f, -0.05f, 3.7f, 4.05f, 0.6f, 4.4f);
+    box(3.3f, y0, -3.4f, 4.15f, -0.15f, -2.35f);
+    box(-4.15f, y0, -5.0f, -3.3f, -0.1f, -4.15f);
+    box(-4.05f, -0.1f, -4.9f, -3.4f, 0.55f, -4.25f);
+    box(-4.15f, y0, 3.3f, -3.35f, 0.0f, 4.3f);
+    for (float x : {-1.75f, 1.75f}) {
+        box(x - 0.12f, y0, -0.5f, x + 0.12f, -0.6f, 0.5f);
     }
     store(out, "station.x", mesh, "Station");
 }
@@ -567,9 +552,9 @@ void makeStation(AssetStore& out) {
 
 // The cockpit camera sits 0.3 behind and 0.4 above the model's origin and looks along +z with a
 // vertical field of view of 45 degrees and a near plane of 1.0. A point is given by where it
-// appears on a 4:3 screen (sx, sy in -1..1, wider screens see more of sx) and by its depth d
-// in front of the eye; d stays at 1.12 or more so the eye's small wobble never brings it
-// through the near plane.
+// appears on a 4:3 screen (sx, sy in -1..1, see cockpit_layout.h) and by its depth d in front
+// of the eye; d stays at 1.12 or more so the eye's small wobble never brings it through the
+// near plane.
 constexpr float CockpitEyeY = 0.4f;
 constexpr float CockpitEyeZ = -0.3f;
 V onScreen(float sx, float sy, float d) {
@@ -613,23 +598,36 @@ void cockpitPolygon(MeshBuilder& mesh, const std::vector<std::pair<float, float>
 }
 
 // A round instrument face: a fan of 24 triangles mapped onto a circle of the atlas.
-void cockpitDial(MeshBuilder& mesh, float sx, float sy, float radius, float d, const UvRect& uv) {
+void cockpitDial(MeshBuilder& mesh, const cockpit::Dial& dial, float d, const UvRect& uv) {
     const int segments = 24;
-    V centre = onScreen(sx, sy, d);
+    V centre = onScreen(dial.x, dial.y, d);
     float uc = (uv.u0 + uv.u1) * 0.5f, vc = (uv.v0 + uv.v1) * 0.5f;
     float ur = (uv.u1 - uv.u0) * 0.5f, vr = (uv.v1 - uv.v0) * 0.5f;
     for (int k = 0; k < segments; ++k) {
         float a0 = 2.0f * Pi * static_cast<float>(k) / segments;
         float a1 = 2.0f * Pi * static_cast<float>(k + 1) / segments;
-        // Screen x is stretched by the aspect so the dial stays round on a 4:3 screen.
-        V p0 = onScreen(sx + radius * 0.75f * std::cos(a0), sy + radius * std::sin(a0), d);
-        V p1 = onScreen(sx + radius * 0.75f * std::cos(a1), sy + radius * std::sin(a1), d);
+        // Screen x is narrowed by the aspect so the dial stays round on a 4:3 screen.
+        V p0 = onScreen(dial.x + dial.radius * 0.75f * std::cos(a0), dial.y + dial.radius * std::sin(a0), d);
+        V p1 = onScreen(dial.x + dial.radius * 0.75f * std::cos(a1), dial.y + dial.radius * std::sin(a1), d);
         mesh.addFlatTriangle(centre, p0, p1, {0, 0, -1}, uc, vc, uc + ur * std::cos(a0), vc - vr * std::sin(a0),
                              uc + ur * std::cos(a1), vc - vr * std::sin(a1));
     }
 }
 
+// The dashboard's faces stand square to the eye, so a picture mapped by screen position
+// keeps its shapes (a face leaning back would bend it along the triangles' diagonal); the
+// instruments sit just in front of the console face.
+constexpr float CowlDepth = 1.14f, ConsoleDepth = 1.2f, InstrumentDepth = 1.195f, LowerConsoleDepth = 1.26f;
+
+// The console face between x0 and x1, mapped onto its part of the panel picture.
+void consoleFace(MeshBuilder& mesh, float x0, float x1) {
+    using namespace cockpit;
+    const UvRect uv{panelX(x0) / PanelWidth, 0.0f, panelX(x1) / PanelWidth, 1.0f};
+    cockpitQuad(mesh, {x0, ConsoleBottom, x1, ConsoleTop, ConsoleDepth, ConsoleDepth, uv});
+}
+
 void makeCockpit(AssetStore& out) {
+    using namespace cockpit;
     MeshBuilder mesh;
     auto material = [&](const std::string& texture, float emissive, float diffuse) {
         MeshMaterial m = plainMaterial(texture, emissive);
@@ -639,16 +637,15 @@ void makeCockpit(AssetStore& out) {
     // Subset 0: glow overlay, the gun sight in the middle of the view and faint glints on the glass.
     material("cockpitsight.jpg", 1.0f, 1.0f);
     cockpitQuad(mesh, {-0.09f, -0.12f, 0.09f, 0.12f, 3.0f, 3.0f, {0.0f, 0.0f, 0.5f, 1.0f}});
-    cockpitQuad(mesh, {-1.6f, -0.5f, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
-    // Subset 1: the photograph of Zephyra tucked into the bottom left corner of the canopy,
-    // its lower edge behind the dashboard cowl, clear of every read-out and instrument.
+    cockpitQuad(mesh, {-1.6f, CowlTop, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
+    // Subset 1: the photograph of Zephyra tucked into the canopy's lower left corner, tilted a little.
     material("zephyra.jpg", 0.85f, 0.3f);
     {
         const float c = std::cos(-0.08f), s = std::sin(-0.08f);
-        const float cx = -0.8f, cy = -0.42f, hw = 0.065f, hh = 0.13f;
         std::vector<std::pair<float, float>> corners;
-        for (auto [dx, dy] : {std::pair{-hw, hh}, std::pair{hw, hh}, std::pair{hw, -hh}, std::pair{-hw, -hh}}) {
-            corners.push_back({cx + dx * c - dy * s, cy + dx * s + dy * c});
+        for (auto [dx, dy] : {std::pair{-PhotoHalfWidth, PhotoHalfHeight}, std::pair{PhotoHalfWidth, PhotoHalfHeight},
+                              std::pair{PhotoHalfWidth, -PhotoHalfHeight}, std::pair{-PhotoHalfWidth, -PhotoHalfHeight}}) {
+            corners.push_back({PhotoX + dx * c - dy * s, PhotoY + dx * s + dy * c});
         }
         V p[4];
         for (int k = 0; k < 4; ++k) {
@@ -656,36 +653,49 @@ void makeCockpit(AssetStore& out) {
         }
         mesh.addQuad(p[0], p[1], p[2], p[3], {0, 0, -1});
     }
-    // Subsets 2 and 3: the lit panels, centre console and side consoles, both mapped onto the
-    // panel picture (and the light picture laid over it).
+    // Subsets 2 and 3: the lit console faces, the centre one and the two sides, all mapped onto
+    // the panel picture (and the light picture laid over it).
     material("cockpitpanel.jpg", 0.5f, 0.8f);
-    cockpitQuad(mesh, {-0.55f, -1.2f, 0.55f, -0.6f, 1.32f, 1.18f, {0.25f, 0.0f, 0.75f, 1.0f}});
+    consoleFace(mesh, -CentreConsoleHalfWidth, CentreConsoleHalfWidth);
     material("cockpitpanel.jpg", 0.5f, 0.8f);
-    cockpitQuad(mesh, {-1.7f, -1.2f, -0.55f, -0.52f, 1.26f, 1.16f, {0.0f, 0.0f, 0.25f, 1.0f}});
-    cockpitQuad(mesh, {0.55f, -1.2f, 1.7f, -0.52f, 1.26f, 1.16f, {0.75f, 0.0f, 1.0f, 1.0f}});
-    // Subsets 4 and 5: the frame (canopy bows and roof) and the dashboard cowl.
+    consoleFace(mesh, ConsoleLeft, -CentreConsoleHalfWidth);
+    consoleFace(mesh, CentreConsoleHalfWidth, ConsoleRight);
+    // Subset 4: the frame, the canopy's slanting struts and the roof; beside the struts the side
+    // windows look out into space.
     material("cockpitframe.jpg", 0.65f, 0.7f);
-    cockpitPolygon(mesh, {{-1.8f, -0.56f}, {-1.0f, -0.56f}, {-0.74f, 0.9f}, {-1.8f, 0.9f}}, 1.13f, {0.0f, 0.0f, 0.5f, 1.0f});
-    cockpitPolygon(mesh, {{1.0f, -0.56f}, {1.8f, -0.56f}, {1.8f, 0.9f}, {0.74f, 0.9f}}, 1.13f, {0.5f, 0.0f, 1.0f, 1.0f});
-    cockpitQuad(mesh, {-1.8f, 0.86f, 1.8f, 1.4f, 1.13f, 1.13f, {0.0f, 0.0f, 1.0f, 0.25f}});
+    for (float side : {-1.0f, 1.0f}) {
+        auto x = [side](float v) { return side * v; };
+        std::vector<std::pair<float, float>> strut = {{x(1.04f), CowlTop}, {x(0.9f), CowlTop}, {x(0.66f), 0.92f}, {x(0.8f), 0.92f}};
+        if (side > 0) {
+            std::reverse(strut.begin(), strut.end());
+        }
+        cockpitPolygon(mesh, strut, 1.13f, side < 0 ? UvRect{0.0f, 0.0f, 0.5f, 1.0f} : UvRect{0.5f, 0.0f, 1.0f, 1.0f});
+    }
+    cockpitQuad(mesh, {-2.0f, 0.88f, 2.0f, 1.5f, 1.13f, 1.13f, {0.0f, 0.0f, 1.0f, 0.25f}});
+    // Subset 5: the dashboard's cowl and the plain lower console under the console face.
     material("cockpitframe.jpg", 0.65f, 0.7f);
-    cockpitQuad(mesh, {-1.8f, -0.62f, 1.8f, -0.5f, 1.14f, 1.14f, {0.0f, 0.75f, 1.0f, 1.0f}});
-    // Subsets 6, 7 and 8: the extra instruments of the later waves.
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, -0.7f, -0.84f, 0.12f, 1.2f, {0.0f, 0.0f, 1.0f / 3.0f, 1.0f});
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, 0.0f, -0.86f, 0.1f, 1.2f, {1.0f / 3.0f, 0.0f, 2.0f / 3.0f, 1.0f});
-    material("cockpitgauges.jpg", 0.8f, 0.6f);
-    cockpitDial(mesh, 0.68f, -0.84f, 0.12f, 1.2f, {2.0f / 3.0f, 0.0f, 1.0f, 1.0f});
-    // Subset 9: glowing displays on the centre console.
+    cockpitQuad(mesh, {ConsoleLeft, ConsoleTop, ConsoleRight, CowlTop, CowlDepth, CowlDepth, {0.0f, 0.75f, 1.0f, 1.0f}});
+    cockpitQuad(mesh, {ConsoleLeft, -1.35f, ConsoleRight, ConsoleBottom, LowerConsoleDepth, LowerConsoleDepth,
+                       {0.0f, 0.3f, 1.0f, 0.7f}});
+    // Subsets 6, 7 and 8: the extra instruments of the later waves, set into the console face.
+    for (int k = 0; k < 3; ++k) {
+        material("cockpitgauges.jpg", 0.8f, 0.6f);
+        cockpitDial(mesh, Dials[k], InstrumentDepth,
+                    {static_cast<float>(k) / 3.0f, 0.0f, static_cast<float>(k + 1) / 3.0f, 1.0f});
+    }
+    // Subset 9: the two glowing displays of the centre console.
     material("cockpitscreens.jpg", 1.0f, 1.0f);
-    cockpitQuad(mesh, {-0.44f, -1.0f, -0.13f, -0.7f, 1.21f, 1.19f, {0.0f, 0.0f, 0.5f, 1.0f}});
-    cockpitQuad(mesh, {0.13f, -1.0f, 0.44f, -0.7f, 1.21f, 1.19f, {0.5f, 0.0f, 1.0f, 1.0f}});
+    for (int k = 0; k < 2; ++k) {
+        const Rect& r = Displays[k];
+        cockpitQuad(mesh, {r.x0, r.y0, r.x1, r.y1, InstrumentDepth, InstrumentDepth,
+                           {0.5f * static_cast<float>(k), 0.0f, 0.5f * static_cast<float>(k + 1), 1.0f}});
+    }
     // Subset 10: the speed bar, from x = 0 along +x; the game stretches it along x by the speed.
     material("cockpitspeed.jpg", 1.0f, 1.0f);
     {
-        const float d = 1.2f, top = -0.64f, bottom = -0.68f;
-        V a = onScreen(0.0f, top, d), b = onScreen(0.5f, top, d), c = onScreen(0.5f, bottom, d), e = onScreen(0.0f, bottom, d);
+        const float d = InstrumentDepth;
+        V a = onScreen(0.0f, SpeedBarTop, d), b = onScreen(SpeedBarLength, SpeedBarTop, d);
+        V c = onScreen(SpeedBarLength, SpeedBarBottom, d), e = onScreen(0.0f, SpeedBarBottom, d);
         a.x = e.x = 0.0f;
         mesh.addQuad(a, b, c, e, {0, 0, -1});
     }

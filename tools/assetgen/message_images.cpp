@@ -19,7 +19,20 @@ constexpr float Pi = 3.14159265f;
 // Rows from the top of a 32-row banner that hold its line when another picture lies below.
 constexpr int RaisedBannerRows = 26;
 
-void png(AssetStore& out, const std::string& name, const Image& image) { out.add(name, image.encodePng(true)); }
+// The game draws these pictures over the scene, where a glow cut off by a picture's edge
+// would show as a faint frame: every picture fades its last few pixels out to nothing.
+void png(AssetStore& out, const std::string& name, Image image) {
+    const float fade = 4.0f;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const float d = std::min({x + 0.5f, y + 0.5f, image.width() - x - 0.5f, image.height() - y - 0.5f});
+            if (d < fade) {
+                image.at(x, y).a *= d / fade;
+            }
+        }
+    }
+    out.add(name, image.encodePng(true));
+}
 
 // The house style of the in-game messages: bright steel to ice blue, dark outline, blue glow.
 TextStyle headline() {
@@ -50,21 +63,39 @@ TextStyle alarm() {
     return s;
 }
 
+// The labels and captions drawn straight over the moving scene: a dark outline and a soft dark
+// halo around it, so the letters read over the bright hull and the sun as over black space.
 TextStyle label() {
     TextStyle s;
     s.top = rgb(0.85f, 0.95f, 1.0f);
     s.bottom = rgb(0.5f, 0.8f, 1.0f);
-    s.outline = rgb(0.0f, 0.02f, 0.08f, 0.9f);
-    s.outlineWidth = 1.0f;
+    s.outline = rgb(0.0f, 0.01f, 0.04f, 1.0f);
+    s.outlineWidth = 1.5f;
+    s.glow = rgb(0.0f, 0.0f, 0.02f, 0.8f);
+    s.glowRadius = 2;
     s.tracking = 1.0f;
     return s;
 }
 
+// True when every solid pixel of image (letters and outlines, not the glow) lies at least margin
+// pixels inside the first rows rows.
+bool solidInkWithin(const Image& image, int rows, int margin) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.at(x, y).a > 0.6f &&
+                (x < margin || x >= image.width() - margin || y < margin || y >= rows - margin)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // A single centred line, as large as fits the picture. With inkRows the line and its glow
 // keep to that many rows from the top, leaving the rest clear for a picture drawn below.
+// Descenders and tails count: the line is set smaller until its letters stay inside.
 Image banner(TextPainter& text, int width, int height, const std::string& line, const TextStyle& style,
              FontFace face = FontFace::SansBold, int inkRows = 0) {
-    Image image(width, height);
     const int rows = inkRows > 0 && inkRows < height ? inkRows : height;
     const int margin = style.glowRadius * 2 + 4;
     int size = text.fitSize(face, line, static_cast<int>(rows * 1.15f), static_cast<float>(width - 2 * margin), style.tracking);
@@ -72,10 +103,15 @@ Image banner(TextPainter& text, int width, int height, const std::string& line, 
     while (size > 6 && text.capHeight(face, size) > rows - 2 * (style.glowRadius + 2)) {
         --size;
     }
-    int cap = text.capHeight(face, size);
-    float baseline = (rows + cap) * 0.5f;
-    text.draw(image, face, line, size, width * 0.5f, baseline, Align::Centre, style);
-    return image;
+    for (;; --size) {
+        Image image(width, height);
+        int cap = text.capHeight(face, size);
+        float baseline = (rows + cap) * 0.5f;
+        text.draw(image, face, line, size, width * 0.5f, baseline, Align::Centre, style);
+        if (size <= 6 || solidInkWithin(image, rows, 3)) {
+            return image;
+        }
+    }
 }
 
 Image title(TextPainter& text) {
@@ -86,6 +122,9 @@ Image title(TextPainter& text) {
     s.glow = rgb(1.0f, 0.4f, 0.1f, 0.8f);
     s.glowRadius = 4;
     s.outlineWidth = 2.0f;
+    s.outline = rgb(0.02f, 0.01f, 0.03f, 1.0f);
+    s.shadow = rgb(0.0f, 0.0f, 0.0f, 0.85f);
+    s.shadowOffset = 2;
     s.tracking = 10.0f;
     text.draw(image, FontFace::SansBold, "ZARNITH", 56, 256, 54, Align::Centre, s);
     // Swooshes either side.
@@ -97,12 +136,17 @@ Image title(TextPainter& text) {
     return image;
 }
 
-// Small ship glyph for the spare-ship counters.
+// Small ship glyph for the spare-ship counters, edged dark like the labels' letters.
 void shipIcon(Image& image, float x, float y, float size, const Colour& c) {
-    image.drawLine(x, y - size * 0.5f, x - size * 0.5f, y + size * 0.45f, 1.6f, c);
-    image.drawLine(x, y - size * 0.5f, x + size * 0.5f, y + size * 0.45f, 1.6f, c);
-    image.drawLine(x - size * 0.5f, y + size * 0.45f, x + size * 0.5f, y + size * 0.45f, 1.6f, c);
-    image.fillCircle(x, y + size * 0.1f, size * 0.15f, c);
+    const Colour edge = rgb(0.0f, 0.01f, 0.04f, 1.0f);
+    for (int pass = 0; pass < 2; ++pass) {
+        const Colour& ink = pass == 0 ? edge : c;
+        const float width = pass == 0 ? 3.4f : 1.6f, grow = pass == 0 ? 0.9f : 0.0f;
+        image.drawLine(x, y - size * 0.5f, x - size * 0.5f, y + size * 0.45f, width, ink);
+        image.drawLine(x, y - size * 0.5f, x + size * 0.5f, y + size * 0.45f, width, ink);
+        image.drawLine(x - size * 0.5f, y + size * 0.45f, x + size * 0.5f, y + size * 0.45f, width, ink);
+        image.fillCircle(x, y + size * 0.1f, size * 0.15f + grow, ink);
+    }
 }
 
 Image lives(TextPainter& text, int spare) {
@@ -110,22 +154,16 @@ Image lives(TextPainter& text, int spare) {
     TextStyle s = label();
     text.draw(image, FontFace::SansBold, spare == 0 ? "LAST SHIP" : "SHIPS", 12, 4, 12.5f, Align::Left, s);
     for (int k = 0; k < spare; ++k) {
-        shipIcon(image, 62.0f + k * 18.0f, 8.0f, 11.0f, rgb(0.6f, 0.9f, 1.0f));
+        shipIcon(image, 62.0f + k * 18.0f, 8.0f, 9.5f, rgb(0.6f, 0.9f, 1.0f));
     }
     return image;
 }
 
-// A full 640 x 480 page: a framed, darkened panel with a heading and lines of text.
-struct PageLine {
-    std::string text;
-    FontFace face;
-    int size;
-    Colour colour;
-    Align align;
-    float x;  // for left-aligned lines, from the panel's left edge
-};
+// A full 640 x 480 page: a framed, darkened panel with a heading, and text set inside the
+// frame. The game draws it at 640 x 480 screen units at every resolution.
+constexpr float PageLeft = 48.0f, PageRight = 592.0f;  // the frame's inside, less a margin
 
-Image page(TextPainter& text, const std::string& heading, const std::vector<PageLine>& lines, float lineGap) {
+Image page(TextPainter& text, const std::string& heading) {
     Image image(640, 480);
     image.fillRoundedRect(24, 16, 616, 464, 14, rgb(0.0f, 0.02f, 0.06f, 0.72f));
     image.strokeRoundedRect(24, 16, 616, 464, 14, 2.0f, rgb(0.35f, 0.6f, 1.0f, 0.85f));
@@ -134,85 +172,109 @@ Image page(TextPainter& text, const std::string& heading, const std::vector<Page
     h.tracking = 4.0f;
     text.draw(image, FontFace::SansBold, heading, 30, 320, 58, Align::Centre, h);
     image.drawLine(120, 70, 520, 70, 1.5f, rgb(0.4f, 0.65f, 1.0f, 0.7f));
-    float y = 98;
-    for (const PageLine& line : lines) {
-        if (!line.text.empty()) {
-            TextStyle s;
-            s.top = line.colour;
-            s.bottom = scaled(line.colour, 0.85f);
-            s.shadow = rgb(0, 0, 0, 0.8f);
-            s.shadowOffset = 1;
-            float x = line.align == Align::Centre ? 320.0f : 48.0f + line.x;
-            text.draw(image, line.face, line.text, line.size, x, y, line.align, s);
-        }
-        y += lineGap;
-    }
     return image;
 }
 
+// One line of a page with its baseline at y; a line too long for its place inside the frame is
+// set smaller rather than run past the frame.
+void pageText(TextPainter& text, Image& image, const std::string& line, FontFace face, int size, const Colour& colour,
+              float x, float y, Align align = Align::Left) {
+    TextStyle s;
+    s.top = colour;
+    s.bottom = scaled(colour, 0.85f);
+    s.shadow = rgb(0, 0, 0, 0.8f);
+    s.shadowOffset = 1;
+    float room = PageRight - x;
+    if (align == Align::Centre) {
+        room = 2.0f * std::min(x - PageLeft, PageRight - x);
+    } else if (align == Align::Right) {
+        room = x - PageLeft;
+    }
+    text.draw(image, face, line, text.fitSize(face, line, size, room), x, y, align, s);
+}
+
+const Colour PageWhite = rgb(0.95f, 0.97f, 1.0f), PageBlue = rgb(0.6f, 0.85f, 1.0f), PageGold = rgb(1.0f, 0.8f, 0.4f);
+
 Image credits(TextPainter& text) {
-    const Colour white = rgb(0.95f, 0.97f, 1.0f), blue = rgb(0.55f, 0.8f, 1.0f), gold = rgb(1.0f, 0.8f, 0.4f);
-    std::vector<PageLine> lines = {
-        {"Made by the Zarnith project contributors:", FontFace::SansBold, 15, gold, Align::Centre, 0},
-        {"design, code, and the whole data set generated from code", FontFace::Sans, 14, white, Align::Centre, 0},
-        {"", FontFace::Sans, 14, white, Align::Left, 0},
-        {"Built with free software", FontFace::SansBold, 15, gold, Align::Centre, 0},
-        {"SDL2 - zlib licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"libepoxy - MIT licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"OpenAL Soft - GNU LGPL 2.1 or later", FontFace::Sans, 14, white, Align::Left, 40},
-        {"Open Asset Import Library (Assimp) - BSD 3-clause licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"stb libraries by Sean Barrett - public domain or MIT licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"zlib - zlib licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"FreeType - FreeType licence (FTL)", FontFace::Sans, 14, white, Align::Left, 40},
-        {"DejaVu fonts - Bitstream Vera and DejaVu font licence", FontFace::Sans, 14, white, Align::Left, 40},
-        {"GoogleTest, Google Benchmark - BSD 3-clause, Apache 2.0", FontFace::Sans, 14, white, Align::Left, 40},
-        {"", FontFace::Sans, 14, white, Align::Left, 0},
-        {"Every mesh, picture, sound and tune: tools/assetgen", FontFace::SansBold, 14, blue, Align::Centre, 0},
-        {"Thank you for playing!", FontFace::SerifItalic, 18, gold, Align::Centre, 0},
+    Image image = page(text, "CREDITS");
+    float y = 100;
+    pageText(text, image, "A space shooter by the Zarnith project contributors", FontFace::SansBold, 15, PageGold, 320, y,
+             Align::Centre);
+    pageText(text, image, "Design, programming, pictures, sound and music made for this game", FontFace::Sans, 14,
+             PageWhite, 320, y += 22, Align::Centre);
+    pageText(text, image, "Built with free software", FontFace::SansBold, 15, PageGold, 320, y += 36, Align::Centre);
+    const struct {
+        const char* name;
+        const char* licence;
+    } libraries[] = {
+        {"SDL2", "zlib licence"},
+        {"libepoxy", "MIT licence"},
+        {"OpenAL Soft", "GNU LGPL 2.1 or later"},
+        {"Open Asset Import Library", "BSD 3-clause licence"},
+        {"stb libraries by Sean Barrett", "public domain or MIT licence"},
+        {"zlib", "zlib licence"},
+        {"FreeType (the lettering)", "FreeType licence"},
+        {"DejaVu fonts", "Bitstream Vera licence"},
     };
-    return page(text, "CREDITS", lines, 22.0f);
+    y += 6;
+    for (const auto& library : libraries) {
+        y += 21;
+        pageText(text, image, library.name, FontFace::Sans, 14, PageWhite, 300, y, Align::Right);
+        pageText(text, image, library.licence, FontFace::Sans, 14, PageBlue, 340, y);
+    }
+    pageText(text, image, "Zarnith is free software under the MIT licence:", FontFace::SansBold, 14, PageBlue, 320,
+             y += 38, Align::Centre);
+    pageText(text, image, "play it, share it, change it.", FontFace::Sans, 14, PageBlue, 320, y += 20, Align::Centre);
+    pageText(text, image, "Thank you for playing!", FontFace::SerifItalic, 20, PageGold, 320, 442, Align::Centre);
+    return image;
 }
 
 Image briefing(TextPainter& text) {
-    const Colour white = rgb(0.95f, 0.97f, 1.0f), gold = rgb(1.0f, 0.8f, 0.4f), blue = rgb(0.6f, 0.85f, 1.0f);
-    std::vector<PageLine> lines = {
-        {"Pilot, the Zarnith belt is yours to clear.", FontFace::SansBold, 15, gold, Align::Centre, 0},
-        {"Break up every asteroid of a wave with your twin lasers", FontFace::Sans, 14, white, Align::Centre, 0},
-        {"and shoot down all of its fragments. Enemy ships will hunt you.", FontFace::Sans, 14, white, Align::Centre, 0},
-        {"Keep the satellites intact and beat the clock when a wave is timed.", FontFace::Sans, 14, white, Align::Centre, 0},
-        {"Clear all eight waves.", FontFace::Sans, 14, white, Align::Centre, 0},
-        {"", FontFace::Sans, 14, white, Align::Left, 0},
-        {"Steer: arrow keys or mouse          Roll: Z, X", FontFace::Sans, 14, blue, Align::Left, 30},
-        {"Fire: Left Ctrl or left button      Thrust: Left Shift or right button", FontFace::Sans, 14, blue, Align::Left, 30},
-        {"Brake: Space                        Fine steering: Numpad 0 or middle button", FontFace::Sans, 14, blue, Align::Left, 30},
-        {"Cockpit or outside view: F1         Pause: Pause", FontFace::Sans, 14, blue, Align::Left, 30},
-        {"Main menu: Escape                   Self-destruct: F12", FontFace::Sans, 14, blue, Align::Left, 30},
-        {"", FontFace::Sans, 14, white, Align::Left, 0},
-        {"", FontFace::Sans, 14, white, Align::Left, 0},
-        {"Press ENTER to launch", FontFace::SansBold, 18, gold, Align::Centre, 0},
+    Image image = page(text, "MISSION BRIEFING");
+    const char* const story[] = {
+        "Break up every asteroid of a wave with your twin lasers",
+        "and shoot down all of its fragments. Enemy ships will hunt you.",
+        "Keep the satellites intact and beat the clock when a wave is timed.",
+        "Clear all eight waves.",
     };
-    Image image = page(text, "MISSION BRIEFING", {}, 22.0f);
-    // The control lines are two columns; draw them as columns rather than padded text.
     float y = 98;
-    for (const PageLine& line : lines) {
-        if (!line.text.empty()) {
-            TextStyle s;
-            s.top = line.colour;
-            s.bottom = scaled(line.colour, 0.85f);
-            s.shadow = rgb(0, 0, 0, 0.8f);
-            s.shadowOffset = 1;
-            size_t split = line.text.find("   ");
-            if (line.align == Align::Left && split != std::string::npos) {
-                std::string left = line.text.substr(0, split);
-                std::string right = line.text.substr(line.text.find_first_not_of(' ', split));
-                text.draw(image, line.face, left, line.size, 60, y, Align::Left, s);
-                text.draw(image, line.face, right, line.size, 330, y, Align::Left, s);
-            } else {
-                text.draw(image, line.face, line.text, line.size, 320, y, line.align, s);
-            }
-        }
-        y += 24.0f;
+    pageText(text, image, "Pilot, the Zarnith belt is yours to clear.", FontFace::SansBold, 15, PageGold, 320, y,
+             Align::Centre);
+    for (const char* line : story) {
+        pageText(text, image, line, FontFace::Sans, 14, PageWhite, 320, y += 21, Align::Centre);
     }
+    // The controls as a table: what, on the keyboard, with the mouse.
+    const float what = 64, keys = 250, mouse = 420;
+    y += 34;
+    pageText(text, image, "CONTROLS", FontFace::SansBold, 13, PageGold, what, y);
+    pageText(text, image, "KEYBOARD", FontFace::SansBold, 13, PageGold, keys, y);
+    pageText(text, image, "MOUSE", FontFace::SansBold, 13, PageGold, mouse, y);
+    const struct {
+        const char* what;
+        const char* keys;
+        const char* mouse;
+    } controls[] = {
+        {"Steer", "arrow keys", "move"},
+        {"Roll", "Z, X", ""},
+        {"Fire", "Left Ctrl", "left button"},
+        {"Thrust", "Left Shift", "right button"},
+        {"Brake", "Space", ""},
+        {"Fine steering", "Numpad 0", "middle button"},
+        {"Cockpit or outside view", "F1", ""},
+        {"Pause", "Pause", ""},
+        {"Main menu", "Escape", ""},
+        {"Self-destruct", "F12", ""},
+    };
+    y += 4;
+    for (const auto& control : controls) {
+        y += 19;
+        pageText(text, image, control.what, FontFace::Sans, 14, PageWhite, what, y);
+        pageText(text, image, control.keys, FontFace::Sans, 14, PageBlue, keys, y);
+        if (control.mouse[0] != '\0') {
+            pageText(text, image, control.mouse, FontFace::Sans, 14, PageBlue, mouse, y);
+        }
+    }
+    pageText(text, image, "Press ENTER to launch", FontFace::SansBold, 18, PageGold, 320, 442, Align::Centre);
     return image;
 }
 
@@ -314,10 +376,14 @@ void MessageImages::generate(AssetStore& out, TextPainter& text) {
     png(out, "spacejunk.png", banner(text, 256, 32, "SHIP DESTROYED", alarm()));
     png(out, "briefing.png", briefing(text));
     {
+        // The title flight's caption, shown while the ship's bright hull fills the screen.
         TextStyle s = label();
         s.tracking = 4.0f;
-        s.top = rgb(0.8f, 0.85f, 0.95f);
-        s.bottom = rgb(0.55f, 0.65f, 0.85f);
+        s.top = rgb(0.92f, 0.95f, 1.0f);
+        s.bottom = rgb(0.62f, 0.72f, 0.92f);
+        s.outlineWidth = 2.0f;
+        s.glowRadius = 3;
+        s.glow = rgb(0.0f, 0.0f, 0.02f, 0.9f);
         png(out, "qoxgame.png", banner(text, 512, 32, "A ZARNITH PROJECT GAME", s, FontFace::SansBold));
     }
     {

@@ -1,5 +1,8 @@
-// menuloop.wav: the menu music, an original piece of about 70 seconds in A minor (pad, bass,
-// arpeggio, lead and drums with a ping-pong echo), 16-bit stereo at 22050 Hz.
+// menuloop.wav: the menu music, an original piece of about four minutes in A minor that passes
+// through a calm interlude and a D minor section: nine sections, each with its own chords, tune
+// and instruments (pad, bass, arpeggio, strings, two lead voices and drums) over a mono echo;
+// 16-bit mono at 22050 Hz. The game plays it once through, so it is long enough that a player
+// in the menus rarely hears it end, and it keeps changing so it never sounds like a loop.
 #pragma once
 
 #include "assetgen/asset_store.h"

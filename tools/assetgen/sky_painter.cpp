@@ -120,35 +120,58 @@ Colour SkyPainter::background(const Vector3& d) const {
     return c;
 }
 
-// The sky as light on the hull: a blue-grey ambient base (about a third of full brightness,
-// lighter overhead), the galaxy's band as a bright nebula belt, the nebulae and planet of the
-// sky box lifted, and a wide warm glow around the sun.
+namespace {
+
+// A soft-edged rectangular light seen in direction centre, across and along its two axes.
+float lightPanel(const Vector3& d, const Vector3& centre, const Vector3& across, float halfAcross, float halfAlong) {
+    const float facing = dot(d, centre);
+    if (facing <= 0.0f) {
+        return 0.0f;
+    }
+    const Vector3 along = cross(centre, across).normalized();
+    const float u = std::fabs(dot(d, across) / facing), v = std::fabs(dot(d, along) / facing);
+    return (1.0f - smoothstep(halfAcross * 0.7f, halfAcross, u)) * (1.0f - smoothstep(halfAlong * 0.7f, halfAlong, v));
+}
+
+}  // namespace
+
+// What the mirror hull reflects, as polished metal does: a bright cool dome above a sharp, bright
+// horizon, a dark world below, a few soft light panels and the sun for highlights, the planet's
+// warm glow and a little of the sky's own colour. Mostly neutral, so the hull reads as steel.
 Colour SkyPainter::environment(const Vector3& d) const {
-    float up = 0.5f + 0.5f * d.y;
-    Colour c = mix(rgb(0.22f, 0.25f, 0.31f), rgb(0.36f, 0.39f, 0.45f), up);
-    Colour sky = background(d);
-    c.r += 1.8f * sky.r;
-    c.g += 1.8f * sky.g;
-    c.b += 1.8f * sky.b;
-    float across = dot(d, BandNormal);
-    float band = std::exp(-across * across * 5.0f);
-    float dust = Noise::fbm(d * 2.5f + Vector3{2, 0, 5}, 4, 89);
-    float belt = band * (0.6f + 0.4f * dust);
-    c.r += 0.30f * belt;
-    c.g += 0.27f * belt;
-    c.b += 0.40f * belt;
-    float sun = std::max(0.0f, dot(d, SunDirection));
-    float wide = std::pow(sun, 4.0f), halo = std::pow(sun, 40.0f), core = std::pow(sun, 300.0f);
-    c.r += 0.35f * wide + 0.5f * halo + 0.6f * core;
-    c.g += 0.22f * wide + 0.38f * halo + 0.55f * core;
-    c.b += 0.08f * wide + 0.2f * halo + 0.45f * core;
+    Colour c = d.y >= 0.0f ? mix(rgb(0.6f, 0.64f, 0.72f), rgb(0.2f, 0.23f, 0.3f), smoothstep(0.0f, 0.9f, d.y))
+                           : mix(rgb(0.09f, 0.09f, 0.1f), rgb(0.015f, 0.015f, 0.02f), smoothstep(0.0f, 0.5f, -d.y));
+    const float horizon = std::exp(-(d.y - 0.015f) * (d.y - 0.015f) / 0.0005f);
+    c = mix(c, rgb(0.95f, 0.96f, 1.0f), horizon * 0.8f);
+    const Vector3 key = Vector3{-0.45f, 0.7f, 0.55f}.normalized(), rim = Vector3{0.75f, 0.3f, -0.6f}.normalized();
+    const Vector3 strip = Vector3{0.1f, 0.95f, -0.3f}.normalized();
+    const float lights[3] = {lightPanel(d, key, Vector3{1, 0, 0.8f}.normalized(), 0.38f, 0.22f),
+                             lightPanel(d, rim, Vector3{0, 1, 0}, 0.16f, 0.5f),
+                             lightPanel(d, strip, Vector3{1, 0, 0}, 0.9f, 0.06f)};
+    const Colour glows[3] = {rgb(1.0f, 0.98f, 0.94f), rgb(0.75f, 0.85f, 1.0f), rgb(0.95f, 0.97f, 1.0f)};
+    for (int k = 0; k < 3; ++k) {
+        c = mix(c, glows[k], lights[k] * 0.9f);
+    }
+    const float sun = std::max(0.0f, dot(d, SunDirection));
+    const float core = std::pow(sun, 600.0f) * 1.5f, halo = std::pow(sun, 40.0f) * 0.3f;
+    c.r += core + halo;
+    c.g += core * 0.95f + halo * 0.85f;
+    c.b += core * 0.85f + halo * 0.6f;
+    const float planet = std::pow(std::max(0.0f, dot(d, PlanetCentre)), 6.0f);
+    c.r += 0.3f * planet;
+    c.g += 0.17f * planet;
+    c.b += 0.08f * planet;
+    const Colour sky = background(d);
+    c.r += 1.2f * sky.r;
+    c.g += 1.2f * sky.g;
+    c.b += 1.2f * sky.b;
     return c;
 }
 
 Image SkyPainter::paintFace(int face, int size) const { return paintDirections(face, size, &SkyPainter::background, 1.0f); }
 
 Image SkyPainter::paintEnvironmentFace(int face, int size) const {
-    return paintDirections(face, size, &SkyPainter::environment, 0.6f);
+    return paintDirections(face, size, &SkyPainter::environment, 0.4f);
 }
 
 Image SkyPainter::paintDirections(int face, int size, Colour (SkyPainter::*colourOf)(const Vector3&) const,
@@ -173,9 +196,11 @@ void SkyPainter::paintStars(Image& image, int face, float gain) const {
     const CubeFace& f = CubeFaces[face];
     const int size = image.width();
     const float pixelScale = static_cast<float>(size) / 512.0f;
+    const float planetEdge = std::cos(PlanetRadius);
     for (const Star& star : stars_) {
         float along = dot(star.direction, f.axis);
-        if (along <= 0.0f) {
+        // Stars behind the planet's disc are hidden by it.
+        if (along <= 0.0f || dot(star.direction, PlanetCentre) > planetEdge) {
             continue;
         }
         Vector3 p = star.direction / along;

@@ -1,6 +1,8 @@
 // The star field: one function of the view direction, painted onto the six faces of the sky
-// box. The cube map of the mirror hull shows the same sky seen as light: the same band, nebulae,
-// sun and planet over a soft ambient base, so the reflection reads as polished metal, not a hole.
+// box. The cube map of the mirror hull is the surroundings polished metal would reflect: a
+// bright dome over a sharp horizon and a dark world below, soft light panels and the sun for
+// highlights, with the sky's sun, planet and nebulae in it, so the hull shows contrast and
+// highlights rather than one tint.
 #pragma once
 
 #include <cstdint>

@@ -37,30 +37,33 @@ Samples spring() {
 }
 
 // The ship's engine. The game plays it at 4000 to 44100 Hz, so the take at 22050 Hz is a hum at
-// 220 Hz: a deep 40 Hz throb at rest, a 440 Hz whine at full speed. Every part repeats a whole
-// number of times per second, and the hiss is looped by cross-fading, so the loop joins cleanly.
+// 220 Hz: a deep 40 Hz throb at rest, a 440 Hz whine at full speed. Every partial is a whole
+// multiple of the loop's rate and none beats against another, the flutter fills whole 50 ms
+// cycles and the hiss is noise filtered round the loop: the loop joins without a seam and its
+// loudness stays even from start to end.
 Samples engine() {
     const size_t length = samples(1.0f);
-    const size_t crossfade = samples(0.25f);
-    Samples noise(length + crossfade);
     SeededRandom random(1001);
-    StateVariable hiss;
-    hiss.set(1800.0f, 1.2f);
-    for (float& v : noise) {
-        hiss.process(random.range(-1, 1));
-        v = hiss.band;
+    StateVariable band;
+    band.set(1800.0f, 1.2f);
+    Samples hiss = Synth::filteredLoop(Synth::whiteNoise(length, random), [&](float x) {
+        band.process(x);
+        return band.band;
+    });
+    double phases[10];
+    for (double& p : phases) {
+        p = random.uniform();
     }
-    Samples loopedNoise = Synth::loopFrom(noise, length, crossfade);
     Samples s(length);
     for (size_t i = 0; i < length; ++i) {
         double t = static_cast<double>(i) / Rate;
         float hum = 0.0f;
         for (int k = 1; k <= 9; ++k) {
-            hum += Synth::sine(220.0 * k * t) / static_cast<float>(k) * (k == 2 ? 1.3f : 1.0f);
+            hum += Synth::sine(220.0 * k * t + phases[k]) / static_cast<float>(k) * (k == 2 ? 1.3f : 1.0f);
         }
-        hum += 0.4f * Synth::sine(221.0 * t) + 0.25f * Synth::sine(443.0 * t);  // slow beating
-        float pulse = 0.8f + 0.2f * Synth::sine(10.0 * t);
-        s[i] = hum * pulse * 0.5f + loopedNoise[i] * 1.2f;
+        float turbine = 0.12f * Synth::sine(1540.0 * t + phases[0]);
+        float flutter = 1.0f + 0.06f * Synth::sine(20.0 * t);
+        s[i] = (hum * 0.5f + turbine) * flutter + hiss[i] * 1.2f;
     }
     Synth::normalise(s, 0.5f);
     return s;
@@ -115,20 +118,15 @@ Samples engineStart() {
     return s;
 }
 
-// Asteroid rumble: deep filtered noise with a slow swell, cross-faded into a loop.
+// Asteroid rumble: deep noise filtered round its loop, with a slow swell.
 Samples rumble() {
     const size_t length = samples(2.0f);
-    const size_t crossfade = samples(0.5f);
-    Samples take(length + crossfade);
     SeededRandom random(1005);
     OnePole low1, low2;
     low1.setCutoff(90.0f);
     low2.setCutoff(160.0f);
-    for (size_t i = 0; i < take.size(); ++i) {
-        float x = random.range(-1, 1);
-        take[i] = low2.process(low1.process(x));
-    }
-    Samples s = Synth::loopFrom(take, length, crossfade);
+    Samples s = Synth::filteredLoop(Synth::whiteNoise(length, random),
+                                    [&](float x) { return low2.process(low1.process(x)); });
     for (size_t i = 0; i < length; ++i) {
         double t = static_cast<double>(i) / Rate;
         s[i] *= 0.75f + 0.25f * Synth::sine(1.5 * t);  // three swells per loop
@@ -371,8 +369,9 @@ void SoundSet::generate(AssetStore& out) {
     save(out, "enginestart.wav", engineStart());
     save(out, "rumble.wav", rumble());
     {
+        // The loudest effect: it leaves room for the music and the other effects over it.
         Samples s = explosion(2.5f, 5000.0f, 90.0f, 0.9f, 1.8f, 1011);
-        Synth::normalise(s, 0.8f);
+        Synth::normalise(s, 0.7f);
         save(out, "explosion1.wav", s);
     }
     {

@@ -5,7 +5,12 @@
 
 namespace zarnith::assetgen {
 
-float Synth::sine(double phase) { return static_cast<float>(std::sin(2.0 * 3.14159265358979 * phase)); }
+// The whole cycles are dropped in double precision, the rest is a single-precision sine: as
+// exact as the samples need and quick enough for the many voices of the music.
+float Synth::sine(double phase) {
+    const float cycle = static_cast<float>(phase - std::floor(phase));
+    return std::sin(2.0f * Pi * cycle);
+}
 
 float Synth::saw(double phase, int harmonics) {
     float sum = 0.0f;
@@ -66,16 +71,12 @@ void Synth::fadeEdges(Samples& s, float fadeIn, float fadeOut) {
     }
 }
 
-Samples Synth::loopFrom(const Samples& take, size_t length, size_t crossfade) {
-    Samples loop(take.begin(), take.begin() + static_cast<std::ptrdiff_t>(length));
-    for (size_t i = 0; i < crossfade && length + i < take.size(); ++i) {
-        float w = static_cast<float>(i) / static_cast<float>(crossfade);
-        // Equal-power blend of what follows the loop's end into its start.
-        float keep = std::sin(w * Pi * 0.5f);
-        float tail = std::cos(w * Pi * 0.5f);
-        loop[i] = take[i] * keep + take[length + i] * tail;
+Samples Synth::whiteNoise(size_t length, SeededRandom& random) {
+    Samples s(length);
+    for (float& v : s) {
+        v = random.range(-1, 1);
     }
-    return loop;
+    return s;
 }
 
 void OnePole::setCutoff(float hz) {

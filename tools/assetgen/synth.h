@@ -30,9 +30,21 @@ public:
     static void normalise(Samples& s, float peak);
     // Linear fade in and out, in seconds.
     static void fadeEdges(Samples& s, float fadeIn, float fadeOut);
-    // Makes a seamless loop of length samples from a longer take: the take's tail beyond
-    // length is cross-faded into its start.
-    static Samples loopFrom(const Samples& take, size_t length, size_t crossfade);
+    // A loop through a filter: the loop runs through step (one sample in, one out) twice and
+    // the second pass is kept, so the filter's state where the loop starts is the state its
+    // end leaves, and the filtered loop joins as seamlessly as its input.
+    template <typename Step>
+    static Samples filteredLoop(const Samples& loop, Step&& step) {
+        Samples out(loop.size());
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < loop.size(); ++i) {
+                out[i] = step(loop[i]);
+            }
+        }
+        return out;
+    }
+    // Uniform white noise in -1..1: a loop of it repeats with no seam of its own.
+    static Samples whiteNoise(size_t length, SeededRandom& random);
     static float peak(const Samples& s);
     static float rms(const Samples& s);
 };

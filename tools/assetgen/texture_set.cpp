@@ -1,12 +1,19 @@
 #include "assetgen/texture_set.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "assetgen/cockpit_layout.h"
+#include "assetgen/data_manifest.h"
 #include "assetgen/image.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
+#include "assetgen/ship_layout.h"
 #include "assetgen/sky_painter.h"
 
 namespace zarnith::assetgen {
@@ -85,44 +92,122 @@ Image radialGlow(int size, Colour core, Colour edge, float falloff) {
 
 // ---- hulls ----
 
+// The fighter's hull picture (see ship_layout.h): light plating with panel seams, a dark blue
+// spine and cheat line, a red nose band and a dark radome, roundels on the wings, red-and-white
+// wing tips, gunmetal for the pods and fins, the canopy glass, the nozzles and the intakes. The
+// markings are painted where they fall on the hull, point by point.
 Image shipHull() {
-    Image image(512, 512);
+    using namespace ship;
+    Image image(PictureSize, PictureSize);
     SeededRandom random(11);
-    // Plating, with a blue racing stripe down the middle and a red nose band.
-    metalPlate(image, 0, 0, 256, 512, rgb(0.70f, 0.73f, 0.78f), 0.08f, 5);
-    image.fillRect(112, 0, 144, 512, rgb(0.15f, 0.32f, 0.75f, 0.9f));
-    image.fillRect(106, 0, 109, 512, rgb(0.9f, 0.9f, 0.95f, 0.8f));
-    image.fillRect(147, 0, 150, 512, rgb(0.9f, 0.9f, 0.95f, 0.8f));
-    image.fillRect(0, 0, 256, 40, rgb(0.75f, 0.15f, 0.1f, 0.85f));
-    panelLines(image, 0, 0, 256, 512, 5, random, rgb(0.2f, 0.22f, 0.26f, 0.8f));
-    // Dark gunmetal for the pods and fins, with warning chevrons.
-    metalPlate(image, 256, 0, 512, 256, rgb(0.27f, 0.29f, 0.32f), 0.15f, 9);
-    panelLines(image, 256, 0, 512, 256, 3, random, rgb(0.08f, 0.08f, 0.1f, 0.8f));
+    auto pixels = [](const Region& r) {
+        return std::array<int, 4>{static_cast<int>(r.u0 * PictureSize), static_cast<int>(r.v0 * PictureSize),
+                                  static_cast<int>(r.u1 * PictureSize), static_cast<int>(r.v1 * PictureSize)};
+    };
+    const Colour navy = rgb(0.1f, 0.17f, 0.42f), red = rgb(0.72f, 0.1f, 0.07f), white = rgb(0.93f, 0.94f, 0.95f);
+    const Colour radome = rgb(0.16f, 0.16f, 0.18f), seam = rgb(0.22f, 0.24f, 0.28f, 0.8f);
+
+    // Plan view: the spine, nose, wings and their markings.
+    const auto plan = pixels(Plan);
+    metalPlate(image, plan[0], plan[1], plan[2], plan[3], rgb(0.72f, 0.74f, 0.78f), 0.07f, 5);
+    panelLines(image, plan[0], plan[1], plan[2], plan[3], 5, random, seam);
+    for (int py = plan[1]; py < plan[3]; ++py) {
+        for (int px = plan[0]; px < plan[2]; ++px) {
+            const float x = MinX + (px + 0.5f - plan[0]) / (plan[2] - plan[0]) * (MaxX - MinX);
+            const float z = MaxZ - (py + 0.5f - plan[1]) / (plan[3] - plan[1]) * (MaxZ - MinZ);
+            const float ax = std::fabs(x);
+            Colour& c = image.at(px, py);
+            if (ax < 0.06f && z > -0.58f && z < 0.98f) {
+                c = mix(c, navy, 0.92f);
+            } else if (ax < 0.075f && z > -0.58f && z < 0.98f) {
+                c = mix(c, white, 0.8f);
+            }
+            if (z > 1.0f && z < 1.08f) {
+                c = mix(c, red, 0.92f);
+            }
+            if (z > 1.28f) {
+                c = radome;
+            }
+            // The wing's leading edge, seen from above, and a flap line near its trailing edge.
+            if (ax > 0.32f && ax < 1.0f) {
+                const float f = (ax - 0.2f) / 0.8f;
+                const float lead = 0.42f - 0.6f * f, trail = -0.52f + 0.06f * f;
+                if (z < lead && z > lead - 0.035f) {
+                    c = mix(c, rgb(0.32f, 0.33f, 0.36f), 0.85f);
+                }
+                if (std::fabs(z - (trail + 0.075f)) < 0.004f) {
+                    c = mix(c, rgb(0.15f, 0.16f, 0.18f), 0.8f);
+                }
+            }
+            if (ax > 0.9f) {
+                c = mix(c, ax < 0.96f ? red : white, 0.9f);
+            }
+            const float d = std::sqrt((ax - 0.66f) * (ax - 0.66f) + (z + 0.27f) * (z + 0.27f));
+            if (d < 0.125f) {
+                c = d < 0.045f ? red : (d < 0.085f ? white : (d < 0.115f ? navy : white));
+            }
+        }
+    }
+    // Side view: the cheat line along the fuselage, the nose band and radome, panel seams.
+    const auto side = pixels(Side);
+    metalPlate(image, side[0], side[1], side[2], side[3], rgb(0.7f, 0.72f, 0.76f), 0.07f, 7);
+    for (int py = side[1]; py < side[3]; ++py) {
+        for (int px = side[0]; px < side[2]; ++px) {
+            const float z = MinZ + (px + 0.5f - side[0]) / (side[2] - side[0]) * (MaxZ - MinZ);
+            const float y = MaxY - (py + 0.5f - side[1]) / (side[3] - side[1]) * (MaxY - MinY);
+            Colour& c = image.at(px, py);
+            if (std::fabs(y + 0.005f) < 0.018f && z > -0.56f && z < 1.0f) {
+                c = mix(c, navy, 0.92f);
+            } else if (std::fabs(y + 0.005f) < 0.024f && z > -0.56f && z < 1.0f) {
+                c = mix(c, white, 0.8f);
+            }
+            if (z > 1.0f && z < 1.08f) {
+                c = mix(c, red, 0.92f);
+            }
+            if (z > 1.28f) {
+                c = radome;
+            }
+            const float station = std::fmod(z + 10.0f, 0.26f);
+            if (station < 0.006f && z < 1.0f) {
+                c = mix(c, seam, 0.6f);
+            }
+        }
+    }
+    // Gunmetal for the pods and fins, with warning chevrons.
+    const auto metal = pixels(Metal);
+    metalPlate(image, metal[0], metal[1], metal[2], metal[3], rgb(0.3f, 0.32f, 0.35f), 0.15f, 9);
+    panelLines(image, metal[0], metal[1], metal[2], metal[3], 3, random, rgb(0.08f, 0.08f, 0.1f, 0.8f));
     for (int k = 0; k < 6; ++k) {
-        float x = 270.0f + k * 40.0f;
-        image.drawLine(x, 236, x + 16, 220, 6, rgb(0.95f, 0.7f, 0.1f, 0.9f));
+        const float x = metal[0] + 14.0f + k * 40.0f;
+        image.drawLine(x, metal[3] - 20.0f, x + 16, metal[3] - 36.0f, 6, rgb(0.95f, 0.7f, 0.1f, 0.9f));
     }
     // Canopy glass: deep blue with a highlight.
-    for (int y = 256; y < 384; ++y) {
-        for (int x = 256; x < 512; ++x) {
-            float t = (y - 256) / 128.0f;
-            Colour c = mix(rgb(0.25f, 0.5f, 0.8f), rgb(0.02f, 0.05f, 0.15f), t);
-            float streak = std::exp(-std::pow((x - 256) * 0.5f - (y - 256) * 1.2f - 30.0f, 2.0f) / 60.0f);
+    const auto glass = pixels(Glass);
+    for (int y = glass[1]; y < glass[3]; ++y) {
+        for (int x = glass[0]; x < glass[2]; ++x) {
+            const float t = static_cast<float>(y - glass[1]) / (glass[3] - glass[1]);
+            const Colour c = mix(rgb(0.25f, 0.5f, 0.8f), rgb(0.02f, 0.05f, 0.15f), t);
+            const float streak = std::exp(-std::pow((x - glass[0]) * 0.5f - (y - glass[1]) * 1.2f - 30.0f, 2.0f) / 60.0f);
             image.at(x, y) = mix(c, rgb(0.9f, 0.95f, 1.0f), streak * 0.7f);
         }
     }
-    // Nozzle: glowing ring.
-    for (int y = 384; y < 512; ++y) {
-        for (int x = 256; x < 512; ++x) {
-            float dx = (x - 384) / 128.0f, dy = (y - 448) / 64.0f;
-            float r = std::sqrt(dx * dx + dy * dy);
-            Colour c = mix(rgb(1.0f, 0.85f, 0.5f), rgb(0.35f, 0.08f, 0.02f), std::min(1.0f, r));
-            image.at(x, y) = c;
+    // Nozzles: a glowing ring; intakes: a dark throat with the fan's rings.
+    const auto nozzle = pixels(Nozzle), intake = pixels(Intake);
+    const float half = (nozzle[2] - nozzle[0]) * 0.5f;
+    for (int y = 0; y < nozzle[3] - nozzle[1]; ++y) {
+        for (int x = 0; x < nozzle[2] - nozzle[0]; ++x) {
+            const float dx = (x + 0.5f - half) / half, dy = (y + 0.5f - half) / half;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            image.at(nozzle[0] + x, nozzle[1] + y) = mix(rgb(1.0f, 0.85f, 0.5f), rgb(0.35f, 0.08f, 0.02f), std::min(1.0f, r));
+            const float ring = 0.5f + 0.5f * std::cos(r * 40.0f);
+            image.at(intake[0] + x, intake[1] + y) = scaled(rgb(0.06f, 0.065f, 0.075f), 0.6f + 0.5f * ring * (1.0f - r * 0.5f));
         }
     }
     return image;
 }
 
+// The enemy's hull: crimson with darker mottling, black panel seams and tiger stripes, and
+// bone-yellow warning chevrons; bright enough to read against black space.
 Image marsHull() {
     Image image(256, 256);
     SeededRandom random(23);
@@ -131,18 +216,20 @@ Image marsHull() {
             Vector3 p{x * 0.03f, y * 0.03f, 0.5f};
             float n = Noise::fbm(p, 4, 41);
             float ridge = Noise::ridged(p * 2.0f, 3, 43);
-            Colour base = mix(rgb(0.42f, 0.06f, 0.05f), rgb(0.12f, 0.03f, 0.04f), smoothstep(-0.2f, 0.4f, n));
-            base = mix(base, rgb(0.6f, 0.3f, 0.1f), ridge * ridge * 0.35f);
+            Colour base = mix(rgb(0.8f, 0.17f, 0.09f), rgb(0.36f, 0.05f, 0.05f), smoothstep(-0.2f, 0.5f, n));
+            base = mix(base, rgb(0.95f, 0.5f, 0.2f), ridge * ridge * 0.3f);
             image.at(x, y) = base;
         }
     }
     panelLines(image, 0, 0, 256, 256, 4, random, rgb(0.0f, 0.0f, 0.0f, 0.9f));
-    // Jagged black tiger stripes.
+    // Jagged stripes down both edges, black and bone-yellow by turns, and a yellow band across.
     for (int k = 0; k < 9; ++k) {
         float y = 14.0f + k * 28.0f;
-        image.drawLine(0, y, 60, y + 10, 4, rgb(0.02f, 0.0f, 0.0f, 0.85f));
-        image.drawLine(196, y + 10, 256, y, 4, rgb(0.02f, 0.0f, 0.0f, 0.85f));
+        const Colour stripe = k % 2 == 0 ? rgb(0.02f, 0.0f, 0.0f, 0.85f) : rgb(0.98f, 0.82f, 0.42f, 0.9f);
+        image.drawLine(0, y, 60, y + 10, 4, stripe);
+        image.drawLine(196, y + 10, 256, y, 4, stripe);
     }
+    image.fillRect(120, 0, 136, 256, rgb(0.98f, 0.82f, 0.42f, 0.75f));
     return image;
 }
 
@@ -151,7 +238,7 @@ Image marsGlow() {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             float n = Noise::fbm({x * 0.1f, y * 0.1f, 0.3f}, 3, 61);
-            image.at(x, y) = mix(rgb(1.0f, 0.15f, 0.05f), rgb(1.0f, 0.75f, 0.3f), 0.5f + 0.5f * n);
+            image.at(x, y) = mix(rgb(1.0f, 0.45f, 0.12f), rgb(1.0f, 0.92f, 0.65f), 0.5f + 0.5f * n);
         }
     }
     return image;
@@ -272,10 +359,13 @@ Image laserBolt(Colour core, Colour edge) {
     return image;
 }
 
+// The fireball's frames: sharp enough for an explosion that fills the screen up close.
+constexpr int ExplosionFrameSize = 512;
+
 // One frame of the fireball at time t seconds (0..2). The quad is drawn 8 wide by 6 high, so the
 // ball is painted narrower than tall to come out round.
 Image explosionFrame(float t) {
-    const int size = 128;
+    const int size = ExplosionFrameSize;
     Image image(size, size, rgb(0, 0, 0));
     float grow = 1.0f - std::exp(-t * 5.0f);
     float radius = 0.2f + 0.62f * grow;                     // of the half-size
@@ -286,13 +376,17 @@ Image explosionFrame(float t) {
             float nx = (x + 0.5f - size * 0.5f) / (size * 0.5f) / 0.75f;
             float ny = (y + 0.5f - size * 0.5f) / (size * 0.5f);
             float r = std::sqrt(nx * nx + ny * ny);
-            if (r > 1.4f) {
+            // The billows reach at most 0.52 past the ball's radius: nothing lies beyond.
+            if (r > 1.4f || r > radius * 1.65f) {
                 continue;
             }
             Vector3 p{nx * 2.6f, ny * 2.6f, t * 0.9f};
             float billow = Noise::fbm(p, 5, 131);
-            float cells = Noise::ridged(p * 1.3f + Vector3{0, 0, t * 0.5f}, 3, 137);
             float d = r / radius + 0.5f * billow - 0.1f;
+            if (d >= 1.0f) {
+                continue;
+            }
+            float cells = Noise::ridged(p * 1.3f + Vector3{0, 0, t * 0.5f}, 3, 137);
             float density = smoothstep(1.0f, 0.3f, d) * (0.55f + 0.45f * cells);
             if (density <= 0.0f) {
                 continue;
@@ -321,10 +415,33 @@ Image explosionFrame(float t) {
             float bright = (1.0f - t / 0.6f);
             float cx = size * 0.5f + std::cos(angle) * dist * size * 0.5f * 0.75f;
             float cy = size * 0.5f + std::sin(angle) * dist * size * 0.5f;
-            image.addGlow(cx, cy, 3.0f, scaled(rgb(1.0f, 0.8f, 0.4f), bright));
+            image.addGlow(cx, cy, size / 48.0f, scaled(rgb(1.0f, 0.8f, 0.4f), bright));
         }
     }
     return image;
+}
+
+// The fireball's frames as JPEG files, frame i (from 1) showing the age (i - 1) / 30 s. They are
+// many and large, so they are painted side by side on the machine's cores: each depends on its
+// age alone, so the files are the same however the work is shared out.
+std::vector<std::vector<uint8_t>> explosionFrames() {
+    std::vector<std::vector<uint8_t>> files(ExplosionFrameCount);
+    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::atomic<int> next{0};
+    auto paint = [&files, &next] {
+        for (int i = next++; i < ExplosionFrameCount; i = next++) {
+            files[static_cast<size_t>(i)] = explosionFrame(static_cast<float>(i) / 30.0f).encodeJpeg(88);
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned k = 1; k < workers; ++k) {
+        helpers.emplace_back(paint);
+    }
+    paint();
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return files;
 }
 
 Image shockwave() {
@@ -434,32 +551,70 @@ struct PanelLight {
     Colour colour;
 };
 
-// The panel picture and its light picture share one layout, so each lamp lights its button.
+// The console face: one picture for the whole band under the cowl (see cockpit_layout.h), with
+// the bezels the displays and dials sit in, and its lamps; the light picture shares the layout,
+// so each lamp lights its button. The band is about sixteen times as wide as it is high on the
+// screen, so its texels are about square there.
 void cockpitPanels(AssetStore& out) {
-    Image panel(512, 256);
-    Image lights(512, 256, rgb(0, 0, 0));
-    metalPlate(panel, 0, 0, 512, 256, rgb(0.23f, 0.25f, 0.28f), 0.12f, 171);
+    using namespace cockpit;
+    Image panel(PanelWidth, PanelHeight);
+    Image lights(PanelWidth, PanelHeight, rgb(0, 0, 0));
+    metalPlate(panel, 0, 0, PanelWidth, PanelHeight, rgb(0.23f, 0.25f, 0.28f), 0.12f, 171);
     SeededRandom random(173);
-    panelLines(panel, 0, 0, 512, 256, 3, random, rgb(0.05f, 0.05f, 0.07f, 0.9f));
-    // Bevelled top edge.
-    panel.fillRect(0, 0, 512, 6, rgb(0.5f, 0.52f, 0.56f, 0.8f));
-    std::vector<PanelLight> lamps;
-    const Colour palette[] = {rgb(0.2f, 1.0f, 0.3f), rgb(1.0f, 0.65f, 0.1f), rgb(0.25f, 0.6f, 1.0f), rgb(1.0f, 0.2f, 0.15f)};
-    // Button banks on the side consoles (the left and right quarters).
-    for (int side = 0; side < 2; ++side) {
-        float x0 = side == 0 ? 16.0f : 400.0f;
-        for (int row = 0; row < 5; ++row) {
-            for (int col = 0; col < 4; ++col) {
-                lamps.push_back({x0 + col * 24.0f, 40.0f + row * 30.0f, 16, 10, palette[random.below(4)]});
-            }
+    // Plate seams between the centre console and the sides, and across the sides.
+    for (float x : {-1.45f, -0.76f, -CentreConsoleHalfWidth, CentreConsoleHalfWidth, 0.76f, 1.45f}) {
+        panel.drawLine(panelX(x), 0, panelX(x), PanelHeight, 2.0f, rgb(0.05f, 0.05f, 0.07f, 0.9f));
+        panel.drawLine(panelX(x) + 1.5f, 0, panelX(x) + 1.5f, PanelHeight, 0.8f, rgb(1, 1, 1, 0.15f));
+    }
+    // Bevelled top edge, and a darker foot where the plain lower console begins.
+    panel.fillRect(0, 0, PanelWidth, 4, rgb(0.55f, 0.57f, 0.6f, 0.8f));
+    panel.fillRect(0, PanelHeight - 5, PanelWidth, PanelHeight, rgb(0.08f, 0.08f, 0.09f, 0.9f));
+
+    const float texelsPerY = PanelHeight / (ConsoleTop - ConsoleBottom);
+    // Bezels for the displays, and for the dials of the later waves: until those are fitted a
+    // cover plate with four screws fills the hole.
+    for (const Rect& r : Displays) {
+        const float x0 = panelX(r.x0), x1 = panelX(r.x1), y0 = panelY(r.y1), y1 = panelY(r.y0);
+        panel.fillRoundedRect(x0 - 7, y0 - 5, x1 + 7, y1 + 5, 6, rgb(0.1f, 0.105f, 0.115f));
+        panel.strokeRoundedRect(x0 - 7, y0 - 5, x1 + 7, y1 + 5, 6, 1.2f, rgb(0.55f, 0.57f, 0.6f, 0.7f));
+        panel.fillRect(x0, y0, x1, y1, rgb(0.02f, 0.025f, 0.03f));
+    }
+    for (const Dial& dial : Dials) {
+        const float cx = panelX(dial.x), cy = panelY(dial.y), r = dial.radius * texelsPerY;
+        panel.fillCircle(cx, cy, r + 5, rgb(0.1f, 0.105f, 0.115f));
+        panel.strokeCircle(cx, cy, r + 5, 1.2f, rgb(0.55f, 0.57f, 0.6f, 0.7f));
+        panel.fillCircle(cx, cy, r, rgb(0.3f, 0.31f, 0.34f));
+        for (int k = 0; k < 4; ++k) {
+            const float a = Pi * 0.25f + k * Pi * 0.5f;
+            panel.fillCircle(cx + std::cos(a) * r * 0.7f, cy + std::sin(a) * r * 0.7f, 1.8f, rgb(0.12f, 0.12f, 0.13f));
         }
     }
-    // Indicator strip along the centre console's top and a keypad block.
-    for (int k = 0; k < 14; ++k) {
-        lamps.push_back({150.0f + k * 15.0f, 20.0f, 9, 6, palette[k % 3 == 0 ? 1 : 0]});
+    // The groove the speed bar runs in, lit along its lower lip.
+    const float grooveBottom = panelY(SpeedBarBottom) + 2;
+    panel.fillRoundedRect(panelX(0.0f) - 2, panelY(SpeedBarTop) - 2, panelX(SpeedBarLength) + 2, grooveBottom, 2,
+                          rgb(0.07f, 0.075f, 0.085f));
+    panel.drawLine(panelX(0.0f), grooveBottom, panelX(SpeedBarLength), grooveBottom, 1.0f, rgb(0.6f, 0.62f, 0.66f, 0.6f));
+
+    std::vector<PanelLight> lamps;
+    const Colour palette[] = {rgb(0.2f, 1.0f, 0.3f), rgb(1.0f, 0.65f, 0.1f), rgb(0.25f, 0.6f, 1.0f), rgb(1.0f, 0.2f, 0.15f)};
+    // An indicator strip matching the speed bar on the left, and keypads beside the displays.
+    for (float x = -SpeedBarLength; x < -0.04f; x += 0.033f) {
+        lamps.push_back({panelX(x), panelY(SpeedBarTop) - 1, 14, 5, palette[random.below(3) == 0 ? 1 : 0]});
     }
-    for (int k = 0; k < 6; ++k) {
-        lamps.push_back({236.0f + (k % 3) * 14.0f, 200.0f + (k / 3) * 14.0f, 10, 10, palette[2]});
+    for (float side : {-1.0f, 1.0f}) {
+        const float x0 = side < 0 ? -0.535f : 0.455f;
+        for (int k = 0; k < 6; ++k) {
+            lamps.push_back({panelX(x0 + (k % 2) * 0.045f), panelY(-0.525f) + (k / 2) * 22.0f, 14, 14, palette[2]});
+        }
+    }
+    // Button banks and switches on the side consoles, beyond the dials.
+    for (float side : {-1.0f, 1.0f}) {
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 12; ++col) {
+                const float x = side < 0 ? -1.4f + col * 0.05f : 0.8f + col * 0.05f;
+                lamps.push_back({panelX(x), panelY(-0.515f) + row * 20.0f, 20, 11, palette[random.below(4)]});
+            }
+        }
     }
     for (const PanelLight& lamp : lamps) {
         panel.fillRoundedRect(lamp.x - 2, lamp.y - 2, lamp.x + lamp.w + 2, lamp.y + lamp.h + 2, 2, rgb(0.05f, 0.05f, 0.06f));
@@ -467,14 +622,12 @@ void cockpitPanels(AssetStore& out) {
         lights.fillRoundedRect(lamp.x, lamp.y, lamp.x + lamp.w, lamp.y + lamp.h, 2, scaled(lamp.colour, 0.9f));
         lights.addGlow(lamp.x + lamp.w * 0.5f, lamp.y + lamp.h * 0.5f, lamp.w * 1.2f, scaled(lamp.colour, 0.35f));
     }
-    // Frames where the displays and dials sit.
-    panel.fillRoundedRect(150, 50, 250, 170, 6, rgb(0.03f, 0.035f, 0.04f));
-    panel.fillRoundedRect(262, 50, 362, 170, 6, rgb(0.03f, 0.035f, 0.04f));
-    // Toggle switches.
-    for (int k = 0; k < 8; ++k) {
-        float x = 140.0f + k * 30.0f;
-        panel.fillCircle(x, 232, 5, rgb(0.1f, 0.1f, 0.11f));
-        panel.drawLine(x, 232, x + 3, 220, 3, rgb(0.75f, 0.77f, 0.8f));
+    for (float side : {-1.0f, 1.0f}) {
+        for (int k = 0; k < 10; ++k) {
+            const float x = panelX(side < 0 ? -1.38f + k * 0.058f : 0.82f + k * 0.058f), y = panelY(-0.675f);
+            panel.fillCircle(x, y, 5, rgb(0.1f, 0.1f, 0.11f));
+            panel.drawLine(x, y, x + 3, y - 12, 3, rgb(0.75f, 0.77f, 0.8f));
+        }
     }
     jpeg(out, "cockpitpanel.jpg", panel);
     jpeg(out, "cockpit-lights.jpg", lights);
@@ -548,12 +701,14 @@ Image gauges() {
     return image;
 }
 
+// The centre console's two displays, each twice as wide as it is high: a scope with a bar
+// graph beside it, and a status screen.
 Image displays() {
-    Image image(512, 256, rgb(0, 0, 0));
-    // Left: a green scope with a sweep and blips.
+    Image image(1024, 256, rgb(0, 0, 0));
+    // Left: a green scope with a sweep and blips...
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
-            float dx = (x - 128) / 112.0f, dy = (y - 128) / 112.0f;
+            float dx = (x - 136) / 108.0f, dy = (y - 128) / 108.0f;
             float r = std::sqrt(dx * dx + dy * dy);
             if (r > 1.0f) {
                 continue;
@@ -565,19 +720,26 @@ Image displays() {
             image.add(x, y, rgb(0.2f, 1.0f, 0.35f), 0.06f + trail + grid);
         }
     }
-    image.addGlow(170, 90, 8, rgb(0.6f, 1.0f, 0.6f));
-    image.addGlow(96, 150, 6, rgb(0.6f, 1.0f, 0.6f));
-    // Right: amber status bars and lines of "text".
+    image.addGlow(178, 90, 8, rgb(0.6f, 1.0f, 0.6f));
+    image.addGlow(104, 150, 6, rgb(0.6f, 1.0f, 0.6f));
+    // ...and a bar graph of the ship's systems.
     SeededRandom random(191);
+    for (int k = 0; k < 8; ++k) {
+        float x = 282.0f + k * 27.0f, level = random.range(0.3f, 0.95f);
+        image.fillRect(x, 40, x + 18, 216, rgb(0.2f, 1.0f, 0.35f, 0.12f));
+        image.fillRect(x, 216 - 176 * level, x + 18, 216, rgb(0.3f, 1.0f, 0.45f, 0.75f));
+    }
+    image.strokeRoundedRect(6, 8, 506, 248, 8, 2, rgb(0.3f, 1.0f, 0.45f, 0.45f));
+    // Right: amber status lines of "text".
     for (int row = 0; row < 9; ++row) {
         float y = 30.0f + row * 22.0f;
-        float length = random.range(60, 200);
-        for (float x = 290; x < 290 + length; x += random.range(8, 16)) {
+        float length = random.range(140, 440);
+        for (float x = 548; x < 548 + length; x += random.range(8, 16)) {
             float w = random.range(4, 10);
             image.fillRect(x, y, x + w, y + 8, rgb(1.0f, 0.65f, 0.15f, 0.8f));
         }
     }
-    image.strokeRoundedRect(272, 16, 500, 240, 8, 2, rgb(1.0f, 0.6f, 0.1f, 0.6f));
+    image.strokeRoundedRect(518, 8, 1018, 248, 8, 2, rgb(1.0f, 0.6f, 0.1f, 0.6f));
     return image;
 }
 
@@ -749,13 +911,14 @@ void TextureSet::generate(AssetStore& out) {
     for (int face = 0; face < 6; ++face) {
         jpeg(out, skyNames[face], sky.paintFace(face, 512), 92);
     }
-    out.add("cubemap.dds", sky.cubeMapDds(128));
+    // The mirror hull can fill the screen: the reflection's highlights and horizon stay sharp.
+    out.add("cubemap.dds", sky.cubeMapDds(256));
 
     jpeg(out, "laser.jpg", laserBolt(rgb(1.0f, 0.95f, 0.95f), rgb(1.0f, 0.15f, 0.25f)));
     jpeg(out, "marslaser.jpg", laserBolt(rgb(0.95f, 1.0f, 0.9f), rgb(0.2f, 1.0f, 0.2f)));
-    for (int i = 1; i <= 60; ++i) {
-        float t = static_cast<float>(i - 1) / 30.0f;  // frame i shows age (i - 1) / 30 s
-        jpeg(out, "explosion" + std::to_string(i) + ".jpg", explosionFrame(t), 88);
+    std::vector<std::vector<uint8_t>> frames = explosionFrames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        out.add("explosion" + std::to_string(i + 1) + ".jpg", std::move(frames[i]));
     }
     jpeg(out, "shockwave.jpg", shockwave());
     png(out, "smoke.png", smokePuff());
