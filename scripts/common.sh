@@ -5,7 +5,7 @@ ZARNITH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 ZARNITH_PACKAGES=(
   g++ clang cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libopenal-dev libassimp-dev libstb-dev zlib1g-dev
+  libsdl2-dev libepoxy-dev libopenal-dev libstb-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
   xvfb xauth libgl1-mesa-dri

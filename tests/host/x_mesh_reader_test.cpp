@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "host/assimp_reference_reader.h"
-
 namespace zarnith {
 namespace {
 
@@ -907,26 +905,6 @@ TEST(XMeshReaderTest, ReadsBinaryFilesOfDoubles) {
     DecodedMesh mesh;
     ASSERT_EQ(readBytes(wide, mesh), S_OK);
     EXPECT_EQ(facePositions(mesh, 0), (std::vector<std::vector<float>>{{0, 0, 0, 1, 0, 0, 0, 1, 0}}));
-}
-
-// While the library is still at hand: every well-formed file of these tests reads to the same
-// mesh through both readers.
-TEST(XMeshReaderTest, WellFormedFilesReadAsTheLibraryReadThem) {
-    std::vector<std::pair<std::string, std::vector<BYTE>>> files = {
-        {"multiple materials", bytesOf(MultiMaterial)},
-        {"no materials", bytesOf("xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n")},
-        {"nested frames", bytesOf(NestedFrames)},
-        {"binary", binaryMesh()},
-        {"compressed text", compress(bytesOf(MultiMaterial), "tzip", 100)},
-        {"compressed binary", compress(binaryMesh(), "bzip", 64)},
-        {"split binary lists", splitListsMesh()},
-    };
-    for (const VertexFormatCase& test : vertexFormatCases()) files.emplace_back("vertex format", bytesOf(test.file));
-    for (WellFormedCase& test : unusualWellFormedFiles()) files.emplace_back(test.name, std::move(test.file));
-    for (const char* name : {"binary.x", "compressed_blocks.x", "compressed_text.x", "exporter_templates.x", "frames.x",
-                             "multi_material.x", "no_materials.x", "skinned.x"})
-        files.emplace_back(name, corpusFile(name));
-    for (const auto& [name, file] : files) expectSameThroughBothReaders(file, name.c_str());
 }
 
 }  // namespace
