@@ -159,7 +159,6 @@ Image credits(TextPainter& text) {
         {"SDL2 - zlib licence", FontFace::Sans, 14, white, Align::Left, 40},
         {"libepoxy - MIT licence", FontFace::Sans, 14, white, Align::Left, 40},
         {"OpenAL Soft - GNU LGPL 2.1 or later", FontFace::Sans, 14, white, Align::Left, 40},
-        {"Open Asset Import Library (Assimp) - BSD 3-clause licence", FontFace::Sans, 14, white, Align::Left, 40},
         {"stb libraries by Sean Barrett - public domain or MIT licence", FontFace::Sans, 14, white, Align::Left, 40},
         {"zlib - zlib licence", FontFace::Sans, 14, white, Align::Left, 40},
         {"FreeType - FreeType licence (FTL)", FontFace::Sans, 14, white, Align::Left, 40},
