@@ -849,6 +849,34 @@ Mesh fan {
     EXPECT_EQ(mesh.vertices[mesh.indices[3] * 6 + 3], 0.0f);
 }
 
+// A corner is compared with the latest 64 vertices at its position only, so that a point
+// shared by thousands of corners costs no more; an earlier vertex is still shared by a corner
+// exactly equal to it, not by one within a hair of it.
+TEST(XMeshReaderTest, CrowdedPointsShareOnlyExactlyEqualCornersBeyondTheLatestVertices) {
+    const int crowd = 70;
+    std::string faces, normals, normalFaces;
+    for (int i = 0; i < crowd; ++i) {
+        faces += "3;0,1,2;,";
+        normals += "0.0;" + std::to_string(i) + ".0;1.0;,";
+        normalFaces += "3;" + std::to_string(i) + "," + std::to_string(i) + "," + std::to_string(i) + ";,";
+    }
+    normals += "0.0;0.000001;1.0;;";                 // a hair from the first normal
+    faces += "3;0,1,2;, 3;0,1,2;;";                     // again with the first normal, then with that one
+    normalFaces += "3;0,0,0;, 3;" + std::to_string(crowd) + "," + std::to_string(crowd) + "," +
+                   std::to_string(crowd) + ";;";
+    const std::string text = "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; " +
+                             std::to_string(crowd + 2) + "; " + faces + " MeshNormals { " + std::to_string(crowd + 1) +
+                             "; " + normals + " " + std::to_string(crowd + 2) + "; " + normalFaces + " } }\n";
+    DecodedMesh mesh;
+    ASSERT_EQ(readText(text, mesh), S_OK);
+    ASSERT_EQ(mesh.faceCount(), static_cast<DWORD>(crowd + 2));
+    const auto face = [&](int f) {
+        return std::vector<uint32_t>(mesh.indices.begin() + f * 3, mesh.indices.begin() + f * 3 + 3);
+    };
+    EXPECT_EQ(face(crowd), face(0));
+    EXPECT_EQ(mesh.vertexCount, static_cast<UINT>(3 * crowd + 3));
+}
+
 // Polygons are fans from their first corner, whatever their shape.
 TEST(XMeshReaderTest, PolygonsAreFansFromTheirFirstCorner) {
     DecodedMesh mesh;

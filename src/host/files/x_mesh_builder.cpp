@@ -94,9 +94,9 @@ struct SamePosition {
 // with (around a point, that of the face before it), or one exactly equal to it, or a new one.
 class VertexWelder {
 public:
-    // How many vertices at one position a corner is compared with, so that a file putting
-    // thousands of corners on one point cannot make the search take long; beyond them only
-    // exactly equal corners share.
+    // How many of the latest vertices at one position a corner is compared with, so that a
+    // file putting thousands of corners on one point cannot make the search take long; with
+    // the earlier ones only an exactly equal corner shares.
     static constexpr size_t MaxWeldCandidates = 64;
 
     // The group's index of the corner's vertex; added is set when it is new.
