@@ -6,7 +6,7 @@ ZARNITH_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and playing need.
 ZARNITH_PLAY_PACKAGES=(
   g++ cmake ninja-build pkg-config
-  libsdl2-dev libepoxy-dev libopenal-dev libassimp-dev libstb-dev zlib1g-dev
+  libsdl2-dev libepoxy-dev libopenal-dev libstb-dev zlib1g-dev
   libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libgl1-mesa-dri
 )
 # What making and checking the Debian packages needs (scripts/package; the test command runs it).

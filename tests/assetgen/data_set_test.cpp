@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,6 +20,8 @@
 #include "assetgen/asset_store.h"
 #include "assetgen/data_manifest.h"
 #include "assetgen/decoded_image.h"
+#include "assetgen/vector3.h"
+#include "host/files/x_mesh_reader.h"
 
 namespace zarnith::assetgen {
 namespace {
@@ -104,9 +102,42 @@ TEST_F(DataSetTest, EveryFileTheGameOpensExistsAndIsInTheManifest) {
     }
 }
 
-const aiScene* readMesh(Assimp::Importer& importer, const fs::path& file) {
-    return importer.ReadFile(file.string(), aiProcess_ConvertToLeftHanded | aiProcess_Triangulate);
-}
+// A generated mesh as the game's reader gives it.
+class Mesh {
+public:
+    explicit Mesh(const fs::path& file) {
+        const std::vector<uint8_t> bytes = readAll(file);
+        ok_ = XMeshReader::read(bytes.data(), bytes.size(), mesh_) == S_OK;
+        floats_ = fvfVertexSize(mesh_.fvf) / 4;
+    }
+    bool ok() const { return ok_; }
+    const DecodedMesh& decoded() const { return mesh_; }
+    bool hasNormals() const { return (mesh_.fvf & D3DFVF_NORMAL) != 0; }
+    bool hasTextureCoordinates() const { return (mesh_.fvf & D3DFVF_TEX1) != 0; }
+    Vector3 position(uint32_t v) const { return at(v, 0); }
+    Vector3 normal(uint32_t v) const { return at(v, 3); }
+    // Texture v of a mesh with normals and texture coordinates.
+    float textureV(uint32_t v) const { return mesh_.vertices[v * floats_ + 7]; }
+    uint32_t corner(DWORD face, int k) const { return mesh_.indices[face * 3 + k]; }
+    // The vertices the faces of a subset use (every vertex for -1).
+    std::set<uint32_t> verticesOf(int subset = -1) const {
+        std::set<uint32_t> vertices;
+        for (DWORD f = 0; f < mesh_.faceCount(); ++f)
+            if (subset < 0 || mesh_.faceSubsets[f] == static_cast<DWORD>(subset))
+                for (int k = 0; k < 3; ++k) vertices.insert(corner(f, k));
+        return vertices;
+    }
+
+private:
+    Vector3 at(uint32_t v, size_t offset) const {
+        const float* p = mesh_.vertices.data() + v * floats_ + offset;
+        return {p[0], p[1], p[2]};
+    }
+
+    DecodedMesh mesh_;
+    bool ok_ = false;
+    size_t floats_ = 0;
+};
 
 const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
     return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
@@ -120,16 +151,14 @@ double luminanceOver(const uint8_t* p, double background) {
 }
 
 TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
-    for (std::string_view mesh : MeshFiles) {
-        Assimp::Importer importer;
-        const aiScene* scene = readMesh(importer, path(std::string(mesh)));
-        ASSERT_NE(scene, nullptr) << mesh << ": " << importer.GetErrorString();
-        for (unsigned m = 0; m < scene->mNumMaterials; ++m) {
-            aiString texture;
-            ASSERT_EQ(scene->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &texture), AI_SUCCESS)
-                << mesh << " material " << m << " names no texture";
-            EXPECT_TRUE(testing::decodeImageFile(path(texture.C_Str()).string()).ok())
-                << mesh << " names " << texture.C_Str();
+    for (std::string_view file : MeshFiles) {
+        const Mesh mesh(path(std::string(file)));
+        ASSERT_TRUE(mesh.ok()) << file;
+        for (size_t m = 0; m < mesh.decoded().materials.size(); ++m) {
+            const DecodedMaterial& material = mesh.decoded().materials[m];
+            ASSERT_TRUE(material.hasTexture) << file << " material " << m << " names no texture";
+            EXPECT_TRUE(testing::decodeImageFile(path(material.textureFileName).string()).ok())
+                << file << " names " << material.textureFileName;
         }
     }
 }
@@ -151,19 +180,12 @@ const MeshExpectation MeshTable[] = {
 
 TEST_F(DataSetTest, MeshesLoadWithTheSubsetsTheirUsersDraw) {
     for (const MeshExpectation& expected : MeshTable) {
-        Assimp::Importer importer;
-        const aiScene* scene = readMesh(importer, path(expected.file));
-        ASSERT_NE(scene, nullptr) << expected.file << ": " << importer.GetErrorString();
-        EXPECT_EQ(scene->mNumMaterials, expected.subsets) << expected.file;
-        std::set<unsigned> used;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-            const aiMesh* mesh = scene->mMeshes[m];
-            EXPECT_TRUE(mesh->HasNormals()) << expected.file;
-            EXPECT_TRUE(mesh->HasTextureCoords(0)) << expected.file;
-            if (mesh->mNumFaces > 0) {
-                used.insert(mesh->mMaterialIndex);
-            }
-        }
+        const Mesh mesh(path(expected.file));
+        ASSERT_TRUE(mesh.ok()) << expected.file;
+        EXPECT_EQ(mesh.decoded().materials.size(), expected.subsets) << expected.file;
+        EXPECT_TRUE(mesh.hasNormals()) << expected.file;
+        EXPECT_TRUE(mesh.hasTextureCoordinates()) << expected.file;
+        const std::set<DWORD> used(mesh.decoded().faceSubsets.begin(), mesh.decoded().faceSubsets.end());
         EXPECT_EQ(used.size(), expected.subsets) << expected.file << ": a subset without faces";
     }
 }
@@ -172,30 +194,25 @@ TEST_F(DataSetTest, MeshesLoadWithTheSubsetsTheirUsersDraw) {
 // (left-handed), so cross(b - a, c - a) points the way the stored normals point.
 TEST_F(DataSetTest, FaceWindingMatchesTheNormals) {
     for (std::string_view file : MeshFiles) {
-        Assimp::Importer importer;
-        const aiScene* scene = readMesh(importer, path(std::string(file)));
-        ASSERT_NE(scene, nullptr) << file;
+        const Mesh mesh(path(std::string(file)));
+        ASSERT_TRUE(mesh.ok()) << file;
+        ASSERT_TRUE(mesh.hasNormals()) << file;
         int wrong = 0, faces = 0;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-            const aiMesh* mesh = scene->mMeshes[m];
-            for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-                const aiFace& face = mesh->mFaces[f];
-                ASSERT_EQ(face.mNumIndices, 3u);
-                aiVector3D a = mesh->mVertices[face.mIndices[0]];
-                aiVector3D b = mesh->mVertices[face.mIndices[1]];
-                aiVector3D c = mesh->mVertices[face.mIndices[2]];
-                aiVector3D n = mesh->mNormals[face.mIndices[0]] + mesh->mNormals[face.mIndices[1]] +
-                               mesh->mNormals[face.mIndices[2]];
-                aiVector3D geometric = (b - a) ^ (c - a);
-                if (geometric.Length() < 1e-9f) {
-                    continue;
-                }
-                ++faces;
-                if (geometric * n <= 0.0f) {
-                    ++wrong;
-                }
-                EXPECT_NEAR(mesh->mNormals[face.mIndices[0]].Length(), 1.0f, 1e-3f) << file;
+        for (DWORD f = 0; f < mesh.decoded().faceCount(); ++f) {
+            const Vector3 a = mesh.position(mesh.corner(f, 0));
+            const Vector3 b = mesh.position(mesh.corner(f, 1));
+            const Vector3 c = mesh.position(mesh.corner(f, 2));
+            const Vector3 n = mesh.normal(mesh.corner(f, 0)) + mesh.normal(mesh.corner(f, 1)) +
+                              mesh.normal(mesh.corner(f, 2));
+            const Vector3 geometric = cross(b - a, c - a);
+            if (geometric.length() < 1e-9f) {
+                continue;
             }
+            ++faces;
+            if (dot(geometric, n) <= 0.0f) {
+                ++wrong;
+            }
+            EXPECT_NEAR(mesh.normal(mesh.corner(f, 0)).length(), 1.0f, 1e-3f) << file;
         }
         EXPECT_GT(faces, 0) << file;
         EXPECT_EQ(wrong, 0) << file << ": faces wound against their normals";
@@ -203,90 +220,72 @@ TEST_F(DataSetTest, FaceWindingMatchesTheNormals) {
 }
 
 struct Bounds {
-    aiVector3D lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+    Vector3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
 };
 
-Bounds boundsOf(const aiScene* scene, int material = -1) {
+Bounds boundsOf(const Mesh& mesh, int subset = -1) {
     Bounds b;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-        const aiMesh* mesh = scene->mMeshes[m];
-        if (material >= 0 && mesh->mMaterialIndex != static_cast<unsigned>(material)) {
-            continue;
-        }
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D& p = mesh->mVertices[v];
-            b.lo.x = std::min(b.lo.x, p.x); b.lo.y = std::min(b.lo.y, p.y); b.lo.z = std::min(b.lo.z, p.z);
-            b.hi.x = std::max(b.hi.x, p.x); b.hi.y = std::max(b.hi.y, p.y); b.hi.z = std::max(b.hi.z, p.z);
-        }
+    for (uint32_t v : mesh.verticesOf(subset)) {
+        const Vector3 p = mesh.position(v);
+        b.lo.x = std::min(b.lo.x, p.x); b.lo.y = std::min(b.lo.y, p.y); b.lo.z = std::min(b.lo.z, p.z);
+        b.hi.x = std::max(b.hi.x, p.x); b.hi.y = std::max(b.hi.y, p.y); b.hi.z = std::max(b.hi.z, p.z);
     }
     return b;
 }
 
 TEST_F(DataSetTest, MeshesAreSizedForTheWorld) {
-    Assimp::Importer importer;
     // Ship: about 2 long, nose along +z, the engine nozzles ending at z = -0.6 around x = ±0.35.
-    const aiScene* ship = readMesh(importer, path("ship.x"));
-    ASSERT_NE(ship, nullptr);
+    const Mesh ship(path("ship.x"));
+    ASSERT_TRUE(ship.ok());
     Bounds b = boundsOf(ship);
     EXPECT_NEAR(b.hi.z - b.lo.z, 2.0f, 0.15f);
     EXPECT_NEAR(b.lo.z, -0.6f, 0.05f);
     EXPECT_GT(b.hi.z, 1.2f);
     // Rocks: mean radius 1 (drawn at 4 / size class).
     for (const char* rock : {"asteroid1.x", "asteroid2.x", "asteroid3.x", "asteroid4.x"}) {
-        Assimp::Importer rockImporter;
-        const aiScene* scene = readMesh(rockImporter, path(rock));
-        ASSERT_NE(scene, nullptr);
+        const Mesh mesh(path(rock));
+        ASSERT_TRUE(mesh.ok());
         double sum = 0;
         unsigned count = 0;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-            for (unsigned v = 0; v < scene->mMeshes[m]->mNumVertices; ++v) {
-                sum += scene->mMeshes[m]->mVertices[v].Length();
-                ++count;
-            }
+        for (uint32_t v : mesh.verticesOf()) {
+            sum += mesh.position(v).length();
+            ++count;
         }
         EXPECT_NEAR(sum / count, 1.0, 0.08) << rock;
     }
     // Satellite: radius about 3.5 with its panels.
-    Assimp::Importer satImporter;
-    const aiScene* satellite = readMesh(satImporter, path("satellite.x"));
-    ASSERT_NE(satellite, nullptr);
+    const Mesh satellite(path("satellite.x"));
+    ASSERT_TRUE(satellite.ok());
     Bounds s = boundsOf(satellite);
     EXPECT_NEAR(std::max(s.hi.x, -s.lo.x), 3.5f, 0.2f);
     // Sky box: half-size 20 (200 after its scale of 10, inside the far plane of 512), seen from inside.
-    Assimp::Importer skyImporter;
-    const aiScene* sky = readMesh(skyImporter, path("skybox.x"));
-    ASSERT_NE(sky, nullptr);
+    const Mesh sky(path("skybox.x"));
+    ASSERT_TRUE(sky.ok());
     Bounds k = boundsOf(sky);
     EXPECT_FLOAT_EQ(k.hi.x, 20.0f);
     EXPECT_FLOAT_EQ(k.lo.y, -20.0f);
-    for (unsigned m = 0; m < sky->mNumMeshes; ++m) {
-        const aiMesh* mesh = sky->mMeshes[m];
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            EXPECT_LT(mesh->mNormals[v] * mesh->mVertices[v], 0.0f) << "sky normals must face the centre";
-        }
+    for (uint32_t v : sky.verticesOf()) {
+        EXPECT_LT(dot(sky.normal(v), sky.position(v)), 0.0f) << "sky normals must face the centre";
     }
 }
 
 // The HUD and screen quads: one unit across, centred, in the plane z = 0, texture v running down.
 TEST_F(DataSetTest, ScreenQuadsAreUnitQuadsWithVDown) {
     for (const char* file : {"radar.x", "ShipHealth.x", "textasset.x", "black.x", "black2.x", "photo.x", "flare.x", "flare2.x"}) {
-        Assimp::Importer importer;
-        const aiScene* scene = readMesh(importer, path(file));
-        ASSERT_NE(scene, nullptr) << file;
-        Bounds b = boundsOf(scene);
+        const Mesh mesh(path(file));
+        ASSERT_TRUE(mesh.ok()) << file;
+        Bounds b = boundsOf(mesh);
         EXPECT_FLOAT_EQ(b.lo.x, -0.5f) << file;
         EXPECT_FLOAT_EQ(b.hi.x, 0.5f) << file;
         EXPECT_FLOAT_EQ(b.lo.y, -0.5f) << file;
         EXPECT_FLOAT_EQ(b.hi.y, 0.5f) << file;
         EXPECT_FLOAT_EQ(b.lo.z, 0.0f) << file;
         EXPECT_FLOAT_EQ(b.hi.z, 0.0f) << file;
-        const aiMesh* mesh = scene->mMeshes[0];
         bool facesCamera = false;
-        for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-            const aiVector3D& p = mesh->mVertices[v];
-            const aiVector3D& t = mesh->mTextureCoords[0][v];
-            EXPECT_FLOAT_EQ(t.y, p.y > 0 ? 0.0f : 1.0f) << file << ": v must run down the picture";
-            facesCamera = facesCamera || mesh->mNormals[v].z < -0.99f;
+        for (uint32_t v : mesh.verticesOf()) {
+            EXPECT_FLOAT_EQ(mesh.textureV(v), mesh.position(v).y > 0 ? 0.0f : 1.0f)
+                << file << ": v must run down the picture";
+            facesCamera = facesCamera || mesh.normal(v).z < -0.99f;
         }
         EXPECT_TRUE(facesCamera) << file << ": the front must face a camera looking along +z";
     }
@@ -294,9 +293,8 @@ TEST_F(DataSetTest, ScreenQuadsAreUnitQuadsWithVDown) {
 
 // The cockpit camera sits at (0, 0.4, -0.3) looking along +z with a near plane of 1.0.
 TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
-    Assimp::Importer importer;
-    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
-    ASSERT_NE(cockpit, nullptr);
+    const Mesh cockpit(path("cockpit.x"));
+    ASSERT_TRUE(cockpit.ok());
     Bounds all = boundsOf(cockpit);
     EXPECT_GT(all.lo.z, -0.3f + 1.05f) << "a cockpit surface comes within the near plane";
     Bounds bar = boundsOf(cockpit, 10);
@@ -309,7 +307,7 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
 struct ScreenPoint {
     float x, y, depth;
 };
-ScreenPoint fromCockpitCamera(const aiVector3D& p, float aspect) {
+ScreenPoint fromCockpitCamera(const Vector3& p, float aspect) {
     const float depth = p.z + 0.3f, t = 0.41421356f;
     return {p.x / (depth * t * aspect), (p.y - 0.4f) / (depth * t), depth};
 }
@@ -326,11 +324,10 @@ std::vector<PixelRect> hudCorners(float w, float h) {
 // At every common size the cockpit's instruments, displays, speed bar and photograph stay whole
 // on the screen and clear of the HUD's corners, however the eye wobbles (up to 0.05 either way).
 TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
-    Assimp::Importer importer;
-    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
-    ASSERT_NE(cockpit, nullptr);
+    const Mesh cockpit(path("cockpit.x"));
+    ASSERT_TRUE(cockpit.ok());
     const struct {
-        unsigned subset;
+        int subset;
         const char* what;
     } parts[] = {{1, "photograph"}, {6, "left dial"}, {7, "centre dial"}, {8, "right dial"}, {9, "displays"}, {10, "speed bar"}};
     const struct {
@@ -341,18 +338,14 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
         for (const auto& part : parts) {
             PixelRect box{1e9f, 1e9f, -1e9f, -1e9f};
             int corners = 0;
-            for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
-                const aiMesh* mesh = cockpit->mMeshes[m];
-                if (mesh->mMaterialIndex != part.subset) continue;
-                for (unsigned v = 0; v < mesh->mNumVertices; ++v) {
-                    const ScreenPoint p = fromCockpitCamera(mesh->mVertices[v], aspect);
-                    const float wobbleX = 0.05f / (p.depth * 0.41421356f * aspect), wobbleY = 0.05f / (p.depth * 0.41421356f);
-                    box.x0 = std::min(box.x0, (p.x - wobbleX + 1) * 0.5f * size.width);
-                    box.x1 = std::max(box.x1, (p.x + wobbleX + 1) * 0.5f * size.width);
-                    box.y0 = std::min(box.y0, (1 - p.y - wobbleY) * 0.5f * size.height);
-                    box.y1 = std::max(box.y1, (1 - p.y + wobbleY) * 0.5f * size.height);
-                    ++corners;
-                }
+            for (uint32_t v : cockpit.verticesOf(part.subset)) {
+                const ScreenPoint p = fromCockpitCamera(cockpit.position(v), aspect);
+                const float wobbleX = 0.05f / (p.depth * 0.41421356f * aspect), wobbleY = 0.05f / (p.depth * 0.41421356f);
+                box.x0 = std::min(box.x0, (p.x - wobbleX + 1) * 0.5f * size.width);
+                box.x1 = std::max(box.x1, (p.x + wobbleX + 1) * 0.5f * size.width);
+                box.y0 = std::min(box.y0, (1 - p.y - wobbleY) * 0.5f * size.height);
+                box.y1 = std::max(box.y1, (1 - p.y + wobbleY) * 0.5f * size.height);
+                ++corners;
             }
             ASSERT_GT(corners, 0) << part.what << " is missing";
             const std::string at = std::string(part.what) + " at " + std::to_string(static_cast<int>(size.width)) + " x " +
@@ -368,18 +361,14 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
 // Below the cowl the dashboard covers the screen to its edges at every width up to 16:9 (with
 // the eye's wobble), so space never shows through under the instruments.
 TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
-    Assimp::Importer importer;
-    const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
-    ASSERT_NE(cockpit, nullptr);
+    const Mesh cockpit(path("cockpit.x"));
+    ASSERT_TRUE(cockpit.ok());
     const float aspect = 16.0f / 9.0f;
     std::vector<std::array<ScreenPoint, 3>> triangles;
-    for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
-        const aiMesh* mesh = cockpit->mMeshes[m];
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            std::array<ScreenPoint, 3> t;
-            for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(mesh->mVertices[mesh->mFaces[f].mIndices[k]], aspect);
-            triangles.push_back(t);
-        }
+    for (DWORD f = 0; f < cockpit.decoded().faceCount(); ++f) {
+        std::array<ScreenPoint, 3> t;
+        for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(cockpit.position(cockpit.corner(f, k)), aspect);
+        triangles.push_back(t);
     }
     auto covered = [&](float x, float y) {
         for (const auto& t : triangles) {
@@ -398,16 +387,14 @@ TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
 // that path (the departure recorded from the game) with the ship's own extent around them must
 // hold nothing of the docking bay, so the ship passes through the doors, not a wall or a crate.
 TEST_F(DataSetTest, IntermissionFlightPathIsClearOfTheHangar) {
-    Assimp::Importer shipImporter, stationImporter;
-    const aiScene* ship = readMesh(shipImporter, path("ship.x"));
-    const aiScene* station = readMesh(stationImporter, path("station.x"));
-    ASSERT_NE(ship, nullptr);
-    ASSERT_NE(station, nullptr);
+    const Mesh ship(path("ship.x")), station(path("station.x"));
+    ASSERT_TRUE(ship.ok());
+    ASSERT_TRUE(station.ok());
     // Upside down and turned round: x stays, y and z change sign. A margin for the pitch and
     // roll on the way out.
     const Bounds b = boundsOf(ship);
-    const aiVector3D lo{b.lo.x - 0.1f, -b.hi.y - 0.15f, -b.hi.z - 0.1f}, hi{b.hi.x + 0.1f, -b.lo.y + 0.15f, -b.lo.z + 0.1f};
-    std::vector<aiVector3D> path;
+    const Vector3 lo{b.lo.x - 0.1f, -b.hi.y - 0.15f, -b.hi.z - 0.1f}, hi{b.hi.x + 0.1f, -b.lo.y + 0.15f, -b.lo.z + 0.1f};
+    std::vector<Vector3> path;
     for (float z = 40.0f; z >= 0.0f; z -= 0.25f) path.push_back({0.0f, -0.1f * z / 40.0f, z});
     const float departure[][2] = {{-0.14f, 0.0f}, {-0.86f, -0.02f}, {-2.32f, -0.07f}, {-4.47f, -0.2f},
                                   {-7.16f, -0.4f}, {-10.27f, -0.69f}};
@@ -416,29 +403,26 @@ TEST_F(DataSetTest, IntermissionFlightPathIsClearOfTheHangar) {
             path.push_back({0.0f, departure[i][1] + t * (departure[i + 1][1] - departure[i][1]),
                             departure[i][0] + t * (departure[i + 1][0] - departure[i][0])});
     // Points spread over every face of the bay, those near the corridor kept.
-    aiVector3D near{1e9f, 1e9f, 1e9f}, far{-1e9f, -1e9f, -1e9f};
-    for (const aiVector3D& at : path) {
+    Vector3 near{1e9f, 1e9f, 1e9f}, far{-1e9f, -1e9f, -1e9f};
+    for (const Vector3& at : path) {
         near.x = std::min(near.x, at.x + lo.x), near.y = std::min(near.y, at.y + lo.y), near.z = std::min(near.z, at.z + lo.z);
         far.x = std::max(far.x, at.x + hi.x), far.y = std::max(far.y, at.y + hi.y), far.z = std::max(far.z, at.z + hi.z);
     }
-    std::vector<aiVector3D> surface;
-    for (unsigned m = 0; m < station->mNumMeshes; ++m) {
-        const aiMesh* mesh = station->mMeshes[m];
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiVector3D a = mesh->mVertices[mesh->mFaces[f].mIndices[0]], e1 = mesh->mVertices[mesh->mFaces[f].mIndices[1]] - a,
-                             e2 = mesh->mVertices[mesh->mFaces[f].mIndices[2]] - a;
-            const int steps = 48;
-            for (int i = 0; i <= steps; ++i)
-                for (int j = 0; i + j <= steps; ++j) {
-                    const aiVector3D p = a + e1 * (float(i) / steps) + e2 * (float(j) / steps);
-                    if (p.x > near.x && p.x < far.x && p.y > near.y && p.y < far.y && p.z > near.z && p.z < far.z)
-                        surface.push_back(p);
-                }
-        }
+    std::vector<Vector3> surface;
+    for (DWORD f = 0; f < station.decoded().faceCount(); ++f) {
+        const Vector3 a = station.position(station.corner(f, 0)), e1 = station.position(station.corner(f, 1)) - a,
+                      e2 = station.position(station.corner(f, 2)) - a;
+        const int steps = 48;
+        for (int i = 0; i <= steps; ++i)
+            for (int j = 0; i + j <= steps; ++j) {
+                const Vector3 p = a + e1 * (float(i) / steps) + e2 * (float(j) / steps);
+                if (p.x > near.x && p.x < far.x && p.y > near.y && p.y < far.y && p.z > near.z && p.z < far.z)
+                    surface.push_back(p);
+            }
     }
     int hits = 0;
-    for (const aiVector3D& at : path)
-        for (const aiVector3D& p : surface)
+    for (const Vector3& at : path)
+        for (const Vector3& p : surface)
             if (p.x > at.x + lo.x && p.x < at.x + hi.x && p.y > at.y + lo.y && p.y < at.y + hi.y && p.z > at.z + lo.z &&
                 p.z < at.z + hi.z) {
                 if (hits++ < 3) ADD_FAILURE() << "the bay at " << p.x << ", " << p.y << ", " << p.z << " lies in the ship's way at z " << at.z;
@@ -450,13 +434,11 @@ TEST_F(DataSetTest, IntermissionFlightPathIsClearOfTheHangar) {
 // glows visibly of itself, and the fully glowing lights (subset 0) reach out to the ship's
 // extremities, so its outline shows as sparks well before its hull does.
 TEST_F(DataSetTest, EnemyShipsShowTheirLightsAndHullAgainstSpace) {
-    Assimp::Importer importer;
-    const aiScene* enemy = readMesh(importer, path("marsship.x"));
-    ASSERT_NE(enemy, nullptr);
-    ASSERT_EQ(enemy->mNumMaterials, 2u);
-    auto emissive = [&](unsigned m) {
-        aiColor3D c;
-        enemy->mMaterials[m]->Get(AI_MATKEY_COLOR_EMISSIVE, c);
+    const Mesh enemy(path("marsship.x"));
+    ASSERT_TRUE(enemy.ok());
+    ASSERT_EQ(enemy.decoded().materials.size(), 2u);
+    auto emissive = [&](size_t m) {
+        const D3DCOLORVALUE& c = enemy.decoded().materials[m].material.Emissive;
         return (c.r + c.g + c.b) / 3.0f;
     };
     EXPECT_GE(emissive(0), 0.99f) << "the lights glow fully";
@@ -828,23 +810,17 @@ TEST_F(DataSetTest, CubeMapHasSixUncompressedFaces) {
 // hull shades and reflects smoothly), detailed, and marked (its hull picture's plan view carries
 // the roundels, the dark blue spine and the red bands on light plating).
 TEST_F(DataSetTest, ThePlayersShipIsSmoothDetailedAndMarked) {
-    Assimp::Importer importer;
-    const aiScene* ship = readMesh(importer, path("ship.x"));
-    ASSERT_NE(ship, nullptr);
+    const Mesh ship(path("ship.x"));
+    ASSERT_TRUE(ship.ok());
     double bend = 0.0;
     size_t corners = 0, faces = 0;
-    for (unsigned m = 0; m < ship->mNumMeshes; ++m) {
-        const aiMesh* mesh = ship->mMeshes[m];
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            aiVector3D geometric = (mesh->mVertices[face.mIndices[1]] - mesh->mVertices[face.mIndices[0]]) ^
-                                   (mesh->mVertices[face.mIndices[2]] - mesh->mVertices[face.mIndices[0]]);
-            if (geometric.Length() < 1e-9f) continue;
-            geometric.Normalize();
-            ++faces;
-            for (unsigned k = 0; k < 3; ++k, ++corners)
-                bend += std::acos(std::clamp(static_cast<double>(geometric * mesh->mNormals[face.mIndices[k]]), -1.0, 1.0));
-        }
+    for (DWORD f = 0; f < ship.decoded().faceCount(); ++f) {
+        const Vector3 a = ship.position(ship.corner(f, 0));
+        const Vector3 geometric = cross(ship.position(ship.corner(f, 1)) - a, ship.position(ship.corner(f, 2)) - a);
+        if (geometric.length() < 1e-9f) continue;
+        ++faces;
+        for (int k = 0; k < 3; ++k, ++corners)
+            bend += std::acos(std::clamp(static_cast<double>(dot(geometric.normalized(), ship.normal(ship.corner(f, k)))), -1.0, 1.0));
     }
     ASSERT_GT(corners, 0u);
     EXPECT_GT(bend / corners * 180.0 / 3.14159265, 3.0) << "the hull is faceted: its normals are its faces'";

@@ -210,7 +210,6 @@ Image credits(TextPainter& text) {
         {"SDL2", "zlib licence"},
         {"libepoxy", "MIT licence"},
         {"OpenAL Soft", "GNU LGPL 2.1 or later"},
-        {"Open Asset Import Library", "BSD 3-clause licence"},
         {"stb libraries by Sean Barrett", "public domain or MIT licence"},
         {"zlib", "zlib licence"},
         {"FreeType (the lettering)", "FreeType licence"},

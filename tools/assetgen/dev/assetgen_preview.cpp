@@ -9,14 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <assimp/Importer.hpp>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -34,6 +32,7 @@
 #include "assetgen/image.h"
 #include "assetgen/text_painter.h"
 #include "assetgen/vector3.h"
+#include "host/files/x_mesh_reader.h"
 
 using namespace zarnith::assetgen;
 namespace fs = std::filesystem;
@@ -88,10 +87,11 @@ struct ClipVertex {
 // Draws one mesh file with a world transform (row-vector convention: p' = p * scale + offset).
 void drawMesh(Target& target, const Camera& cam, const std::string& file, float scaleBy, Vector3 offset, bool lit,
               bool additive = false) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(dataDir + "/" + file, aiProcess_ConvertToLeftHanded | aiProcess_Triangulate);
-    if (!scene) {
-        std::fprintf(stderr, "cannot read %s: %s\n", file.c_str(), importer.GetErrorString());
+    std::ifstream in(dataDir + "/" + file, std::ios::binary);
+    const std::vector<zarnith::BYTE> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    zarnith::DecodedMesh mesh;
+    if (zarnith::XMeshReader::read(bytes.data(), bytes.size(), mesh) != zarnith::S_OK) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
         return;
     }
     Vector3 forward = (cam.at - cam.eye).normalized();
@@ -100,112 +100,109 @@ void drawMesh(Target& target, const Camera& cam, const std::string& file, float 
     const int w = target.colour.width(), h = target.colour.height();
     const float focal = 1.0f / std::tan(cam.fov * 0.5f);
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-        const aiMesh* mesh = scene->mMeshes[m];
-        aiString texName;
+    const size_t floats = zarnith::fvfVertexSize(mesh.fvf) / 4;
+    const bool normals = (mesh.fvf & zarnith::D3DFVF_NORMAL) != 0;
+    const bool coordinates = (mesh.fvf & zarnith::D3DFVF_TEX1) != 0;
+    const size_t uvAt = normals ? 6 : 3;
+    for (zarnith::DWORD f = 0; f < mesh.faceCount(); ++f) {
+        const zarnith::DWORD subset = mesh.faceSubsets[f];
         std::string tex;
-        if (scene->mMaterials[mesh->mMaterialIndex]->GetTexture(aiTextureType_DIFFUSE, 0, &texName) == AI_SUCCESS) {
-            tex = texName.C_Str();
+        if (subset < mesh.materials.size() && mesh.materials[subset].hasTexture) {
+            tex = mesh.materials[subset].textureFileName;
         }
         const Image* image = tex.empty() ? nullptr : &texture(tex);
         if (image && image->width() == 0) {
             image = nullptr;
         }
-        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
-            const aiFace& face = mesh->mFaces[f];
-            if (face.mNumIndices != 3) {
-                continue;
+        std::vector<ClipVertex> poly;
+        for (int k = 0; k < 3; ++k) {
+            const float* vertex = mesh.vertices.data() + static_cast<size_t>(mesh.indices[f * 3 + k]) * floats;
+            Vector3 p{vertex[0], vertex[1], vertex[2]};
+            p = p * scaleBy + offset;
+            Vector3 n = normals ? Vector3{vertex[3], vertex[4], vertex[5]} : Vector3{0, 0, -1};
+            Vector3 rel = p - cam.eye;
+            ClipVertex v{};
+            v.x = dot(rel, right);
+            v.y = dot(rel, up);
+            v.z = dot(rel, forward);
+            v.w = v.z;
+            v.u = coordinates ? vertex[uvAt] : 0.0f;
+            v.v = coordinates ? vertex[uvAt + 1] : 0.0f;
+            // Light from a lamp over the viewer's shoulder.
+            Vector3 toLight = (cam.eye + up * 2.0f + right * 1.0f - p).normalized();
+            v.shade = lit ? 0.35f + 0.75f * std::max(0.0f, dot(n, toLight)) : 1.0f;
+            poly.push_back(v);
+        }
+        // Clip against the near plane.
+        std::vector<ClipVertex> clipped;
+        for (size_t k = 0; k < poly.size(); ++k) {
+            const ClipVertex& a = poly[k];
+            const ClipVertex& b = poly[(k + 1) % poly.size()];
+            bool ain = a.z >= cam.nearPlane, bin = b.z >= cam.nearPlane;
+            if (ain) {
+                clipped.push_back(a);
             }
-            std::vector<ClipVertex> poly;
-            for (int k = 0; k < 3; ++k) {
-                unsigned i = face.mIndices[k];
-                Vector3 p{mesh->mVertices[i].x, mesh->mVertices[i].y, mesh->mVertices[i].z};
-                p = p * scaleBy + offset;
-                Vector3 n = mesh->HasNormals() ? Vector3{mesh->mNormals[i].x, mesh->mNormals[i].y, mesh->mNormals[i].z} : Vector3{0, 0, -1};
-                Vector3 rel = p - cam.eye;
-                ClipVertex v{};
-                v.x = dot(rel, right);
-                v.y = dot(rel, up);
-                v.z = dot(rel, forward);
-                v.w = v.z;
-                v.u = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][i].x : 0.0f;
-                v.v = mesh->HasTextureCoords(0) ? mesh->mTextureCoords[0][i].y : 0.0f;
-                // Light from a lamp over the viewer's shoulder.
-                Vector3 toLight = (cam.eye + up * 2.0f + right * 1.0f - p).normalized();
-                v.shade = lit ? 0.35f + 0.75f * std::max(0.0f, dot(n, toLight)) : 1.0f;
-                poly.push_back(v);
+            if (ain != bin) {
+                float t = (cam.nearPlane - a.z) / (b.z - a.z);
+                ClipVertex c{};
+                c.x = a.x + (b.x - a.x) * t; c.y = a.y + (b.y - a.y) * t; c.z = cam.nearPlane; c.w = c.z;
+                c.u = a.u + (b.u - a.u) * t; c.v = a.v + (b.v - a.v) * t; c.shade = a.shade + (b.shade - a.shade) * t;
+                clipped.push_back(c);
             }
-            // Clip against the near plane.
-            std::vector<ClipVertex> clipped;
-            for (size_t k = 0; k < poly.size(); ++k) {
-                const ClipVertex& a = poly[k];
-                const ClipVertex& b = poly[(k + 1) % poly.size()];
-                bool ain = a.z >= cam.nearPlane, bin = b.z >= cam.nearPlane;
-                if (ain) {
-                    clipped.push_back(a);
-                }
-                if (ain != bin) {
-                    float t = (cam.nearPlane - a.z) / (b.z - a.z);
-                    ClipVertex c{};
-                    c.x = a.x + (b.x - a.x) * t; c.y = a.y + (b.y - a.y) * t; c.z = cam.nearPlane; c.w = c.z;
-                    c.u = a.u + (b.u - a.u) * t; c.v = a.v + (b.v - a.v) * t; c.shade = a.shade + (b.shade - a.shade) * t;
-                    clipped.push_back(c);
-                }
+        }
+        if (clipped.size() < 3) {
+            continue;
+        }
+        struct Screen { float x, y, iz, uz, vz, shade; };
+        std::vector<Screen> s;
+        for (const ClipVertex& v : clipped) {
+            float sx = (v.x / v.z * focal / aspect * 0.5f + 0.5f) * w;
+            float sy = (0.5f - v.y / v.z * focal * 0.5f) * h;
+            s.push_back({sx, sy, 1.0f / v.z, v.u / v.z, v.v / v.z, v.shade});
+        }
+        for (size_t k = 1; k + 1 < s.size(); ++k) {
+            const Screen& a = s[0];
+            const Screen& b = s[k];
+            const Screen& c = s[k + 1];
+            float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+            if (area <= 0.0f) {
+                continue;  // counter-clockwise on screen: a back face
             }
-            if (clipped.size() < 3) {
-                continue;
-            }
-            struct Screen { float x, y, iz, uz, vz, shade; };
-            std::vector<Screen> s;
-            for (const ClipVertex& v : clipped) {
-                float sx = (v.x / v.z * focal / aspect * 0.5f + 0.5f) * w;
-                float sy = (0.5f - v.y / v.z * focal * 0.5f) * h;
-                s.push_back({sx, sy, 1.0f / v.z, v.u / v.z, v.v / v.z, v.shade});
-            }
-            for (size_t k = 1; k + 1 < s.size(); ++k) {
-                const Screen& a = s[0];
-                const Screen& b = s[k];
-                const Screen& c = s[k + 1];
-                float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-                if (area <= 0.0f) {
-                    continue;  // counter-clockwise on screen: a back face
-                }
-                int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-                int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
-                int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-                int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
-                for (int y = y0; y <= y1; ++y) {
-                    for (int x = x0; x <= x1; ++x) {
-                        float px = x + 0.5f, py = y + 0.5f;
-                        float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-                        float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-                        float w2 = 1.0f - w0 - w1;
-                        if (w0 < 0 || w1 < 0 || w2 < 0) {
+            int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+            int x1 = std::min(w - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+            int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+            int y1 = std::min(h - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+            for (int y = y0; y <= y1; ++y) {
+                for (int x = x0; x <= x1; ++x) {
+                    float px = x + 0.5f, py = y + 0.5f;
+                    float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
+                    float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
+                    float w2 = 1.0f - w0 - w1;
+                    if (w0 < 0 || w1 < 0 || w2 < 0) {
+                        continue;
+                    }
+                    float iz = w0 * a.iz + w1 * b.iz + w2 * c.iz;
+                    float depth = 1.0f / iz;
+                    size_t di = static_cast<size_t>(y) * w + x;
+                    if (!additive && depth >= target.depth[di]) {
+                        continue;
+                    }
+                    float u = (w0 * a.uz + w1 * b.uz + w2 * c.uz) / iz;
+                    float v = (w0 * a.vz + w1 * b.vz + w2 * c.vz) / iz;
+                    float shade = w0 * a.shade + w1 * b.shade + w2 * c.shade;
+                    Colour col = rgb(0.8f, 0.8f, 0.8f);
+                    if (image) {
+                        float tu = u - std::floor(u), tv = v - std::floor(v);
+                        col = image->sample(tu * image->width(), tv * image->height());
+                    }
+                    if (additive) {
+                        target.colour.add(x, y, col, 1.0f);
+                    } else {
+                        if (col.a < 0.5f && image) {
                             continue;
                         }
-                        float iz = w0 * a.iz + w1 * b.iz + w2 * c.iz;
-                        float depth = 1.0f / iz;
-                        size_t di = static_cast<size_t>(y) * w + x;
-                        if (!additive && depth >= target.depth[di]) {
-                            continue;
-                        }
-                        float u = (w0 * a.uz + w1 * b.uz + w2 * c.uz) / iz;
-                        float v = (w0 * a.vz + w1 * b.vz + w2 * c.vz) / iz;
-                        float shade = w0 * a.shade + w1 * b.shade + w2 * c.shade;
-                        Colour col = rgb(0.8f, 0.8f, 0.8f);
-                        if (image) {
-                            float tu = u - std::floor(u), tv = v - std::floor(v);
-                            col = image->sample(tu * image->width(), tv * image->height());
-                        }
-                        if (additive) {
-                            target.colour.add(x, y, col, 1.0f);
-                        } else {
-                            if (col.a < 0.5f && image) {
-                                continue;
-                            }
-                            target.depth[di] = depth;
-                            target.colour.at(x, y) = rgb(col.r * shade, col.g * shade, col.b * shade);
-                        }
+                        target.depth[di] = depth;
+                        target.colour.at(x, y) = rgb(col.r * shade, col.g * shade, col.b * shade);
                     }
                 }
             }
