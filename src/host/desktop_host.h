@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/audio/al_audio.h"
+#include "host/data_file_log.h"
 #include "host/files/file_asset_reader.h"
 #include "host/sdl/sdl_window_system.h"
 #include "host/settings/registry_store.h"
@@ -32,6 +33,9 @@ public:
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
     AssetReader* assetReader() override { return &assetReader_; }
+    // On standard error (and in the run's log), each file once.
+    void dataFileMissing(const char* fileName) override { dataFileLog_.missing(fileName); }
+    void dataFileRefused(const char* fileName, const char* reason) override { dataFileLog_.refused(fileName, reason); }
 
 private:
     bool video_ = false;
@@ -39,6 +43,7 @@ private:
     SdlWindowSystem windows_;
     RegistryStore settings_;
     FileAssetReader assetReader_;
+    DataFileLog dataFileLog_;
     AlAudio audio_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/data_file.h"
+
 namespace zarnith {
 
 namespace {
@@ -9,6 +11,15 @@ Host* installedHost = nullptr;
 void installHost(Host* host) { installedHost = host; }
 
 Host* currentHost() { return installedHost; }
+
+void reportMissingDataFile(const char* fileName) {
+    if (installedHost != nullptr && fileName != nullptr) installedHost->dataFileMissing(fileName);
+}
+
+void reportRefusedDataFile(const char* fileName, const char* reason) {
+    if (installedHost != nullptr && fileName != nullptr && reason != nullptr)
+        installedHost->dataFileRefused(fileName, reason);
+}
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {
     if (sdkVersion != D3D_SDK_VERSION || installedHost == nullptr) return nullptr;

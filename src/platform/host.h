@@ -27,6 +27,10 @@ public:
     // The readers behind the mesh, texture and cube-texture loaders; null when the host
     // reads no files (the loaders then report D3DERR_NOTAVAILABLE).
     virtual AssetReader* assetReader() { return nullptr; }
+    // A data file the game asked for is missing, or is there but cannot be used (reason
+    // completes "<file name>: "). Hosts name each file once per run; by default nothing.
+    virtual void dataFileMissing(const char* /*fileName*/) {}
+    virtual void dataFileRefused(const char* /*fileName*/, const char* /*reason*/) {}
 };
 
 void installHost(Host* host);

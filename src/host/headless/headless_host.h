@@ -3,6 +3,7 @@
 // in memory or in a file. Nothing here touches a desktop.
 #pragma once
 
+#include "host/data_file_log.h"
 #include "host/files/file_asset_reader.h"
 #include "host/headless/headless_audio.h"
 #include "host/headless/headless_display.h"
@@ -37,6 +38,9 @@ public:
     SettingsStore& settings() override { return settings_; }
     // The same file readers as the desktop, so loading runs the game's real paths.
     AssetReader* assetReader() override { return &assetReader_; }
+    // As on the desktop: each refused file once on standard error, missing ones in the log.
+    void dataFileMissing(const char* fileName) override { dataFileLog_.missing(fileName); }
+    void dataFileRefused(const char* fileName, const char* reason) override { dataFileLog_.refused(fileName, reason); }
 
     HeadlessDisplay& display() { return *display_; }
     // The device the display created last, while it is alive; null otherwise.
@@ -58,6 +62,7 @@ private:
     std::shared_ptr<InputState> input_;
     RegistryStore settings_;
     FileAssetReader assetReader_;
+    DataFileLog dataFileLog_;
 };
 
 }  // namespace zarnith
