@@ -31,7 +31,7 @@ HRESULT FileAssetReader::readFile(const char* fileName, std::vector<BYTE>& bytes
     std::string path;
     if (!resolve(fileName, path)) {
         if (fileName != nullptr && fileName[0] != '\0')
-            reportRefusedDataFile(fileName, "its name leaves the game's folder");
+            reportRefusedDataFile(fileName, "its name points outside the data folder");
         return E_FAIL;
     }
     DataFile file;
