@@ -46,6 +46,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (type == REG_SZ && buffer[needed - 1] != 0) std::abort();
     }
+
+    // Whatever else the file holds, what the program sets is saved and reads back.
+    const BYTE initials[] = {'Z', 'Z', 'Z', 0};
+    const DWORD score = 123456;
+    if (store.set("Name0", REG_SZ, initials, sizeof initials) != ERROR_SUCCESS) std::abort();
+    if (store.set("Score9", REG_DWORD, reinterpret_cast<const BYTE*>(&score), 4) != ERROR_SUCCESS) std::abort();
+    RegistryStore saved;
+    saved.parse(store.format(), Key);
+    if (saved.open(Key) != ERROR_SUCCESS) std::abort();
+    BYTE text[8] = {};
+    DWORD textSize = sizeof text;
+    DWORD read = 0;
+    DWORD readSize = 4;
+    if (saved.query("name0", nullptr, text, &textSize) != ERROR_SUCCESS || textSize != 4 ||
+        std::memcmp(text, initials, 4) != 0)
+        std::abort();
+    if (saved.query("Score9", nullptr, reinterpret_cast<BYTE*>(&read), &readSize) != ERROR_SUCCESS || read != score)
+        std::abort();
+    if (saved.droppedValueCount() != 0) std::abort();  // a file written here is read in full
+    saved.close();
     store.close();
     return 0;
 }

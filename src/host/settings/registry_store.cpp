@@ -279,10 +279,39 @@ bool writeAll(int fd, const std::string& text) {
 
 RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
 
+namespace {
+
+std::string lowerCase(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = lowerAscii(c);
+    return key;
+}
+
+}  // namespace
+
 RegistryStore::Value* RegistryStore::find(std::string_view name) {
-    for (Value& value : values_)
-        if (equalsIgnoringCase(value.name, name)) return &value;
-    return nullptr;
+    const auto found = index_.find(lowerCase(name));
+    return found != index_.end() ? &values_[found->second] : nullptr;
+}
+
+void RegistryStore::append(Value value) {
+    index_[lowerCase(value.name)] = values_.size();
+    values_.push_back(std::move(value));
+}
+
+void RegistryStore::remove(std::string_view name) {
+    const auto found = index_.find(lowerCase(name));
+    if (found == index_.end()) return;
+    const size_t position = found->second;
+    index_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& entry : index_)
+        if (entry.second > position) --entry.second;
+}
+
+void RegistryStore::clearValues() {
+    values_.clear();
+    index_.clear();
 }
 
 bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, size_t size, bool markDirty,
@@ -299,7 +328,7 @@ bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, s
     Value* existing = find(name);
     if (existing == nullptr) {
         if (values_.size() >= (origin == Origin::File ? MaxValues : MaxHeldValues)) return false;
-        values_.push_back(Value{std::string(name), type, std::move(bytes), origin == Origin::Program});
+        append(Value{std::string(name), type, std::move(bytes), origin == Origin::Program});
         if (markDirty) dirty_ = true;
         return true;
     }
@@ -332,7 +361,6 @@ LONG RegistryStore::query(const char* name, DWORD* type, BYTE* data, DWORD* size
     Value* value = find(name);
     if (value == nullptr) value = findLeftOut(name);
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
-    value->program = true;
     if (type != nullptr) *type = value->type;
     const DWORD needed = static_cast<DWORD>(value->data.size());
     if (data != nullptr) {
@@ -377,7 +405,7 @@ RegistryStore::Value* RegistryStore::findLeftOut(std::string_view name) {
 }
 
 void RegistryStore::load() {
-    values_.clear();
+    clearValues();
     dirty_ = false;
     keepReason_ = nullptr;
     if (path_.empty()) return;
@@ -434,7 +462,7 @@ void RegistryStore::load() {
 }
 
 void RegistryStore::parse(std::string_view bytes, std::string_view subKey) {
-    values_.clear();
+    clearValues();
     dirty_ = false;
     if (subKey_ != subKey) subKey_ = std::string(subKey);
     loaded_ = true;
@@ -500,12 +528,7 @@ void RegistryStore::readValues(std::string_view text, const std::string* onlyNam
         if (rest.empty() || !wanted) continue;
         bool kept = true;
         if (rest == "-") {
-            for (size_t i = 0; i < values_.size(); ++i) {
-                if (equalsIgnoringCase(values_[i].name, name)) {
-                    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
+            remove(name);
         } else if (rest.front() == '"') {
             std::string value;
             size_t valueEnd = 0;

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace zarnith {
@@ -96,7 +97,7 @@ private:
         std::string name;
         DWORD type = REG_NONE;
         std::vector<BYTE> data;
-        // Set or asked for by the program: always kept, always saved.
+        // Set by the program, or asked for beyond the file's limit: always kept, always saved.
         bool program = false;
     };
 
@@ -105,6 +106,10 @@ private:
     enum class Origin { File, Program };
 
     Value* find(std::string_view name);
+    // Adds a value at the end, or takes one out, keeping the index by name.
+    void append(Value value);
+    void remove(std::string_view name);
+    void clearValues();
     // Stores a value parsed or set; false when it breaks a limit.
     bool store(std::string_view name, DWORD type, const BYTE* data, size_t size, bool markDirty, Origin origin);
     // Applies the value lines of the section in text: all of them, or only those of one name.
@@ -117,6 +122,8 @@ private:
     std::string path_;
     std::string subKey_;
     std::vector<Value> values_;
+    // Position in values_ by lower-case name.
+    std::unordered_map<std::string, size_t> index_;
     bool open_ = false;
     bool loaded_ = false;
     bool dirty_ = false;
