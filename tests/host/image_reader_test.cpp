@@ -244,5 +244,16 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
     }
 }
 
+// A progressive JPEG whose scan data ends inside a block: the decoder's bit reader then
+// held fewer bits than it took, and its next refill shifted by 32 or more (undefined; the
+// sanitizer build stops there). It is refused like any damaged file. (A fuzz find.)
+TEST(ImageReaderTest, AScanThatEndsInsideABlockIsRefusedCleanly) {
+    const std::vector<uint8_t> file = corpusFile("ub_jpeg_refill_after_damaged_scan.jpg");
+    ASSERT_FALSE(file.empty());
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+}
+
 }  // namespace
 }  // namespace zarnith

@@ -21,6 +21,20 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_MAX_DIMENSIONS 16384
+// The JPEG bit reader of the packaged stb_image (2.27) can be asked for more bits after a
+// damaged scan has taken more than it held, its count of held bits then below zero; the
+// refill shifts by 32 or more there (undefined, though what it shifts is always zero, the
+// scan's data having ended). Every call of the refill goes through refillJpegBits, which
+// first takes a negative count as none: the state the shift leaves on any machine, without
+// the undefined shift. The renaming is done by pasting the first word of the refill's
+// argument: its definition, stbi__grow_buffer_unsafe(stbi__jpeg *j), becomes
+// stbi__grow_buffer_raw(stbi__jpeg *j) after a declaration of refillJpegBits, and its calls,
+// stbi__grow_buffer_unsafe(j) or (z), become refillJpegBits(j) or (z). A later stb_image
+// calling it otherwise fails to compile here rather than going unguarded.
+#define stbi__grow_buffer_unsafe(argument) ZARNITH_REFILL_##argument)
+#define ZARNITH_REFILL_stbi__jpeg refillJpegBits(stbi__jpeg*); static void stbi__grow_buffer_raw(stbi__jpeg
+#define ZARNITH_REFILL_j refillJpegBits(j
+#define ZARNITH_REFILL_z refillJpegBits(z
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -32,6 +46,15 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#undef stbi__grow_buffer_unsafe
+#undef ZARNITH_REFILL_stbi__jpeg
+#undef ZARNITH_REFILL_j
+#undef ZARNITH_REFILL_z
+
+static void refillJpegBits(stbi__jpeg* j) {
+    if (j->code_bits < 0) j->code_bits = 0;
+    stbi__grow_buffer_raw(j);
+}
 
 namespace zarnith {
 
