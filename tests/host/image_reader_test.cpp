@@ -191,7 +191,8 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
     }
     // What libjpeg-turbo writes: progressive colour (with and without restart markers),
     // sequential grey with restart markers.
-    for (const char* name : {"libjpeg_progressive.jpg", "libjpeg_progressive_restarts.jpg", "libjpeg_restarts_grey.jpg"}) {
+    for (const char* name :
+         {"libjpeg_progressive.jpg", "libjpeg_progressive_restarts.jpg", "libjpeg_restarts_grey.jpg"}) {
         const J::Bytes file = corpusFile(name);
         EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK) << name;
         EXPECT_EQ(image.width, 40u) << name;

@@ -468,7 +468,8 @@ TEST_F(RegistryStoreTest, AFileThatMakesNoSenseIsNeverReplaced) {
     std::string png = "\x89PNG\r\n\x1a\n";
     for (int i = 0; i < 200; ++i) png.push_back(static_cast<char>(i * 37 + 5));
     std::string utf32;
-    for (char c : std::string("Windows Registry Editor Version 5.00\r\n")) utf32 += std::string(1, c) + std::string(3, '\0');
+    for (char c : std::string("Windows Registry Editor Version 5.00\r\n"))
+        utf32 += std::string(1, c) + std::string(3, '\0');
     const struct {
         const char* what;
         std::string file;
