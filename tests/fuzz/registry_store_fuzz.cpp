@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the settings-file reader. Whatever it keeps must render to a file
-// that reads back to exactly the same values, and every value must answer queries of any
-// buffer size without touching memory outside the buffer.
+// that reads back to exactly the same values, every value must answer queries of any buffer
+// size without touching memory outside the buffer, and what the program sets must be saved
+// whatever else the file held. The stores keep at most 16 of a file's values, so that small
+// inputs reach the limit.
 #include "host/settings/registry_store.h"
 
 #include <cstdint>
@@ -12,15 +14,16 @@
 
 namespace {
 constexpr const char* Key = "Software\\Zarnith";
+constexpr size_t ValueLimit = 16;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zarnith;
-    RegistryStore store;
+    RegistryStore store({}, ValueLimit);
     store.parse(std::string_view(reinterpret_cast<const char*>(data), size), Key);
     const std::string rendered = store.format();
 
-    RegistryStore reread;
+    RegistryStore reread({}, ValueLimit);
     reread.parse(rendered, Key);
     if (reread.format() != rendered || reread.valueCount() != store.valueCount()) std::abort();
 
@@ -52,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const DWORD score = 123456;
     if (store.set("Name0", REG_SZ, initials, sizeof initials) != ERROR_SUCCESS) std::abort();
     if (store.set("Score9", REG_DWORD, reinterpret_cast<const BYTE*>(&score), 4) != ERROR_SUCCESS) std::abort();
-    RegistryStore saved;
+    RegistryStore saved({}, ValueLimit);
     saved.parse(store.format(), Key);
     if (saved.open(Key) != ERROR_SUCCESS) std::abort();
     BYTE text[8] = {};

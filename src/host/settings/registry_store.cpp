@@ -19,8 +19,6 @@ namespace {
 constexpr std::string_view FileHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view OldFileHeader = "REGEDIT4";
 constexpr std::string_view RootName = "HKEY_CURRENT_USER\\";
-// The program's values may go beyond the file's MaxValues, but not without end.
-constexpr size_t MaxHeldValues = 2 * RegistryStore::MaxValues;
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -277,7 +275,7 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+RegistryStore::RegistryStore(std::string path, size_t valueLimit) : path_(std::move(path)), valueLimit_(valueLimit) {}
 
 namespace {
 
@@ -327,7 +325,8 @@ bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, s
     }
     Value* existing = find(name);
     if (existing == nullptr) {
-        if (values_.size() >= (origin == Origin::File ? MaxValues : MaxHeldValues)) return false;
+        // The program's values may go beyond the file's limit, but not without end.
+        if (values_.size() >= (origin == Origin::File ? valueLimit_ : 2 * valueLimit_)) return false;
         append(Value{std::string(name), type, std::move(bytes), origin == Origin::Program});
         if (markDirty) dirty_ = true;
         return true;
@@ -458,7 +457,7 @@ void RegistryStore::load() {
     if (dropped_ > 0)
         logWarning("settings file %s holds more values than the %zu kept, or values too long; the game's own values "
                    "are kept, the other values left out will be missing from the next save",
-                   path_.c_str(), MaxValues);
+                   path_.c_str(), valueLimit_);
 }
 
 void RegistryStore::parse(std::string_view bytes, std::string_view subKey) {
@@ -596,7 +595,7 @@ std::string RegistryStore::format() const {
     size_t programValues = 0;
     for (const Value& value : values_)
         if (value.program) ++programValues;
-    size_t othersLeft = programValues < MaxValues ? MaxValues - programValues : 0;
+    size_t othersLeft = programValues < valueLimit_ ? valueLimit_ - programValues : 0;
     for (const Value& value : values_) {
         if (!value.program) {
             if (othersLeft == 0) continue;

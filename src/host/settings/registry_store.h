@@ -38,7 +38,8 @@ public:
     static constexpr size_t MaxNameLength = 255;
     static constexpr size_t MaxStringLength = 4096;
     static constexpr size_t MaxBinaryLength = 4096;
-    // Most of the file's values kept; the program's own values come on top of them.
+    // Most of the file's values kept (unless a store is made with another limit, as the fuzz
+    // target does to reach the limit with small inputs); the program's own values come on top.
     static constexpr size_t MaxValues = 1024;
     // A settings file is read up to this size; a larger one is never overwritten, since
     // its rest would be lost.
@@ -48,7 +49,7 @@ public:
     enum class SaveFault { None, CreateTemporary, Write, Sync, Rename };
 
     // An empty path keeps the values in memory only.
-    explicit RegistryStore(std::string path = {});
+    explicit RegistryStore(std::string path = {}, size_t valueLimit = MaxValues);
 
     // Reads the file the first time (a missing file is an empty key); a later open of the
     // same key keeps what is in memory. Fails with ERROR_INVALID_PARAMETER for a key name
@@ -120,6 +121,7 @@ private:
     bool save();
 
     std::string path_;
+    size_t valueLimit_;
     std::string subKey_;
     std::vector<Value> values_;
     // Position in values_ by lower-case name.
