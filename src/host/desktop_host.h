@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/audio/al_audio.h"
+#include "host/data_file_log.h"
 #include "host/files/file_asset_reader.h"
 #include "host/sdl/sdl_desktop_input_source.h"
 #include "host/sdl/sdl_window_system.h"
@@ -39,6 +40,9 @@ public:
     WindowSystem& windows() override { return windows_; }
     SettingsStore& settings() override { return settings_; }
     AssetReader* assetReader() override { return &assetReader_; }
+    // On standard error (and in the run's log), each file once.
+    void dataFileMissing(const char* fileName) override { dataFileLog_.missing(fileName); }
+    void dataFileRefused(const char* fileName, const char* reason) override { dataFileLog_.refused(fileName, reason); }
 
     // The driving pad of the input made last, while it exists.
     void rumblePad(float strength, DWORD milliseconds) override;
@@ -50,6 +54,7 @@ private:
     std::weak_ptr<SdlDesktopInputSource> inputSource_;
     RegistryStore settings_;
     FileAssetReader assetReader_;
+    DataFileLog dataFileLog_;
     AlAudio audio_;
 };
 

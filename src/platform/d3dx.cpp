@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/asset_reader.h"
+#include "platform/data_file.h"
 #include "platform/generic_mesh.h"
 #include "platform/host.h"
 #include "platform/load_pass.h"
@@ -335,13 +336,21 @@ HRESULT D3DXLoadMeshFromX(const char* fileName, DWORD options, IDirect3DDevice8*
     if (FAILED(hr)) return hr;
     const DecodedMesh& decoded = *read;
     const DWORD faces = decoded.faceCount();
-    if (faces == 0 || decoded.vertexCount == 0 || decoded.indices.size() != static_cast<size_t>(faces) * 3 ||
-        decoded.vertices.size() != static_cast<size_t>(decoded.vertexCount) * (fvfVertexSize(decoded.fvf) / 4))
+    if (faces == 0 || decoded.vertexCount == 0) {
+        reportRefusedDataFile(fileName, "its mesh holds no triangles");
         return D3DXERR_INVALIDDATA;
+    }
+    const size_t floatsPerVertex = fvfVertexSize(decoded.fvf) / 4;
+    bool consistent = decoded.indices.size() == static_cast<size_t>(faces) * 3 &&
+                      decoded.vertices.size() == static_cast<size_t>(decoded.vertexCount) * floatsPerVertex;
     for (uint32_t index : decoded.indices)
-        if (index >= decoded.vertexCount) return D3DXERR_INVALIDDATA;
+        if (index >= decoded.vertexCount) consistent = false;
     for (DWORD subset : decoded.faceSubsets)
-        if (!decoded.materials.empty() && subset >= decoded.materials.size()) return D3DXERR_INVALIDDATA;
+        if (!decoded.materials.empty() && subset >= decoded.materials.size()) consistent = false;
+    if (!consistent) {
+        reportRefusedDataFile(fileName, "its faces point past its vertices or materials");
+        return D3DXERR_INVALIDDATA;
+    }
 
     // More vertices than 16-bit indices reach take 32-bit ones.
     if (decoded.vertexCount > 0x10000) options |= D3DXMESH_32BIT;
@@ -385,8 +394,10 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     HRESULT hr = decodedImage(reader, fileName, ownImage, &read);
     if (FAILED(hr)) return hr;
     const DecodedImage& image = *read;
-    if (image.faceCount == 0 || image.levelCount == 0 || image.levels.size() < image.faceCount * image.levelCount)
+    if (image.faceCount == 0 || image.levelCount == 0 || image.levels.size() < image.faceCount * image.levelCount) {
+        reportRefusedDataFile(fileName, "it holds no picture");
         return D3DXERR_INVALIDDATA;
+    }
 
     // Default sizes keep the picture's own: devices here take any size, and a bitmap font
     // lays out its cells from the size of level 0.
@@ -423,8 +434,10 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, const char* fil
     const DecodedImage& image = *read;
     // Only a file that holds six faces makes a cube texture.
     if (!image.isCube() || image.width != image.height || image.levelCount == 0 ||
-        image.levels.size() < static_cast<size_t>(6) * image.levelCount)
+        image.levels.size() < static_cast<size_t>(6) * image.levelCount) {
+        reportRefusedDataFile(fileName, "it is not a cube map of six square faces");
         return D3DXERR_INVALIDDATA;
+    }
     const UINT levels = PixelConverter::fullChain(image.width, image.height);
     D3DFORMAT format = image.format;
     if (PixelConverter::isBlockCompressed(format) && image.levelCount < levels) format = D3DFMT_A8R8G8B8;

@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include "platform/data_file.h"
+
 namespace zarnith {
 
 namespace {
@@ -12,6 +14,15 @@ Host* currentHost() { return installedHost; }
 
 void rumbleGamepad(float strength, DWORD milliseconds) {
     if (installedHost != nullptr) installedHost->rumblePad(strength, milliseconds);
+}
+
+void reportMissingDataFile(const char* fileName) {
+    if (installedHost != nullptr && fileName != nullptr) installedHost->dataFileMissing(fileName);
+}
+
+void reportRefusedDataFile(const char* fileName, const char* reason) {
+    if (installedHost != nullptr && fileName != nullptr && reason != nullptr)
+        installedHost->dataFileRefused(fileName, reason);
 }
 
 IDirect3D8* Direct3DCreate8(UINT sdkVersion) {

@@ -36,6 +36,10 @@ public:
     // Shakes the game controller in use, if it can, at strength 0..1 for a while; hosts
     // without pads ignore it.
     virtual void rumblePad(float /*strength*/, DWORD /*milliseconds*/) {}
+    // A data file the game asked for is missing, or is there but cannot be used (reason
+    // completes "<file name>: "). Hosts name each file once per run; by default nothing.
+    virtual void dataFileMissing(const char* /*fileName*/) {}
+    virtual void dataFileRefused(const char* /*fileName*/, const char* /*reason*/) {}
 };
 
 void installHost(Host* host);

@@ -1,16 +1,16 @@
 #include "platform/multimedia_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-// The handle: a file on disk read through an I/O buffer of its own, or a memory copy that
-// is its own buffer. Offsets are kept in 64 bits so that no declared size can overflow them;
-// files larger than a LONG can address are refused at open.
+#include "platform/data_file.h"
+
+// The handle: a data file on disk read through an I/O buffer of its own, or a memory copy
+// that is its own buffer. Offsets are kept in 64 bits so that no declared size can overflow
+// them; files larger than a LONG can address are refused at open.
 struct zarnith::HMMIO__ {
-    std::FILE* file = nullptr;
+    zarnith::DataFile file;
     // The buffer: owned for files, the caller's bytes for memory copies.
     char* buffer = nullptr;
     LONG bufferSize = 0;
@@ -21,7 +21,7 @@ struct zarnith::HMMIO__ {
     // The file's real size.
     int64_t size = 0;
 
-    bool inMemory() const { return file == nullptr; }
+    bool inMemory() const { return !file.isOpen(); }
     int64_t position() const { return bufferOffset + (next - buffer); }
     int64_t buffered() const { return endRead - buffer; }
 };
@@ -37,15 +37,17 @@ uint32_t littleEndian32(const unsigned char* bytes) {
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
-// Refills a file's buffer from offset on; false when the file cannot be read there.
+// Refills a file's buffer from offset on (as much as the buffer holds and the file has);
+// false when the file cannot be read there.
 bool refill(HMMIO h, int64_t offset) {
     if (h->inMemory()) return true;
-    if (std::fseek(h->file, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    const size_t got = std::fread(h->buffer, 1, static_cast<size_t>(h->bufferSize), h->file);
-    if (got == 0 && std::ferror(h->file)) return false;
+    if (offset < 0 || offset > h->size) return false;
+    int64_t count = h->size - offset;
+    if (count > h->bufferSize) count = h->bufferSize;
+    if (FAILED(h->file.read(static_cast<uint64_t>(offset), h->buffer, static_cast<size_t>(count)))) return false;
     h->bufferOffset = offset;
     h->next = h->buffer;
-    h->endRead = h->buffer + got;
+    h->endRead = h->buffer + count;
     return true;
 }
 
@@ -107,44 +109,37 @@ HMMIO mmioOpenA(const char* fileName, MMIOINFO* info, DWORD flags) {
         fail(info, MMSYSERR_INVALPARAM);
         return nullptr;
     }
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) {
-        fail(info, MMIOERR_FILENOTFOUND);
-        return nullptr;
-    }
-    // Only a regular file has a size to check every chunk against.
-    struct stat facts {};
-    if (fstat(fileno(file), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_size > MaxFileSize) {
-        std::fclose(file);
-        fail(info, MMIOERR_CANNOTOPEN);
-        return nullptr;
-    }
     const LONG bufferSize = info != nullptr && info->cchBuffer > 0 ? info->cchBuffer : MMIO_DEFAULTBUFFER;
     HMMIO h = new (std::nothrow) HMMIO__;
     char* buffer = new (std::nothrow) char[static_cast<size_t>(bufferSize)];
     if (h == nullptr || buffer == nullptr) {
         delete h;
         delete[] buffer;
-        std::fclose(file);
         fail(info, MMIOERR_OUTOFMEMORY);
         return nullptr;
     }
-    h->file = file;
+    // Only a regular file has a size to check every chunk against; the data file's own
+    // limit keeps every offset within a LONG.
+    static_assert(DataFile::MaxSize <= static_cast<uint64_t>(MaxFileSize));
+    const HRESULT opened = h->file.open(fileName);
+    if (FAILED(opened)) {
+        delete h;
+        delete[] buffer;
+        fail(info, opened == DataFile::NotFound ? MMIOERR_FILENOTFOUND : MMIOERR_CANNOTOPEN);
+        return nullptr;
+    }
     h->buffer = buffer;
     h->bufferSize = bufferSize;
     h->next = buffer;
     h->endRead = buffer;
-    h->size = facts.st_size;
+    h->size = static_cast<int64_t>(h->file.size());
     fail(info, MMSYSERR_NOERROR);
     return h;
 }
 
 MMRESULT mmioClose(HMMIO h, UINT) {
     if (h == nullptr) return MMSYSERR_INVALHANDLE;
-    if (!h->inMemory()) {
-        std::fclose(h->file);
-        delete[] h->buffer;
-    }
+    if (!h->inMemory()) delete[] h->buffer;
     delete h;
     return MMSYSERR_NOERROR;
 }

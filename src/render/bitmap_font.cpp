@@ -1,6 +1,7 @@
 #include "render/bitmap_font.h"
 
 #include "platform/d3dx.h"
+#include "platform/data_file.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,11 +34,21 @@ void BitmapFont::load(IDirect3DDevice8* target) {
     cellWidth = static_cast<float>(textureWidth) * 0.0625f;
     cellHeight = static_cast<float>(textureHeight) * 0.0625f;
 
-    // Only a complete table of widths switches to the proportional layout.
-    if (std::FILE* file = std::fopen("font.dat", "rb")) {
-        const size_t got = std::fread(widths, 1, sizeof widths, file);
-        if (got == sizeof widths) proportional = 1;
-        std::fclose(file);
+    // Only a complete table of widths switches to the proportional layout; bytes after the
+    // table are not read.
+    DataFile table;
+    if (SUCCEEDED(table.open("font.dat"))) {
+        const size_t count = table.size() < sizeof widths ? static_cast<size_t>(table.size()) : sizeof widths;
+        if (SUCCEEDED(table.read(0, widths, count))) {
+            if (count == sizeof widths) {
+                proportional = 1;
+            } else {
+                char reason[96];
+                std::snprintf(reason, sizeof reason, "it holds %u of the 256 character widths; text stays fixed-width",
+                              static_cast<unsigned>(count));
+                reportRefusedDataFile("font.dat", reason);
+            }
+        }
     }
 
     if (SUCCEEDED(device->CreateVertexBuffer(VertexBufferBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, VertexFormat,

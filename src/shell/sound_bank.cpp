@@ -1,5 +1,7 @@
 #include "shell/sound_bank.h"
 
+#include "platform/data_file.h"
+
 #include <new>
 
 namespace zarnith {
@@ -73,11 +75,13 @@ HRESULT SoundBank::createCue(SoundCue** cue, const char* fileName, DWORD creatio
         return E_OUTOFMEMORY;
     }
 
-    // A buffer needs the wave's size and format; the open status itself does not matter.
-    reader->open(fileName);
+    // A buffer needs the wave's size and format; the open status itself does not matter
+    // (a failed open has named the file already).
+    const HRESULT opened = reader->open(fileName);
     HRESULT result = S_OK;
     HRESULT hr = S_OK;
     if (reader->dataSize() == 0) {
+        if (SUCCEEDED(opened)) reportRefusedDataFile(fileName, "it holds no sound");
         hr = E_FAIL;
     } else {
         DSBUFFERDESC desc;
@@ -88,6 +92,7 @@ HRESULT SoundBank::createCue(SoundCue** cue, const char* fileName, DWORD creatio
         desc.lpwfxFormat = reader->format();
         desc.guid3DAlgorithm = algorithm3D;
         hr = soundDevice_->CreateSoundBuffer(&desc, &buffers[0], nullptr);
+        if (hr == DSERR_BADFORMAT) reportRefusedDataFile(fileName, "its sound format is not one the game can play");
         if (hr == DS_NO_VIRTUALIZATION) result = DS_NO_VIRTUALIZATION;
         if (SUCCEEDED(hr) && buffers[0] == nullptr) hr = E_FAIL;
         for (DWORD i = 1; i < bufferCount && SUCCEEDED(hr); ++i) {

@@ -1,5 +1,7 @@
 #include "shell/wave_reader.h"
 
+#include "platform/data_file.h"
+
 #include <cstring>
 #include <new>
 
@@ -38,17 +40,23 @@ HRESULT WaveReader::open(const char* fileName) {
     discardFormat();
     dataSize_ = 0;
 
+    // A file that cannot be opened has been told about by the opening.
     file_ = mmioOpenA(fileName, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     // The program embeds no wave resources, so there is nothing to fall back on.
     if (file_ == nullptr) return E_FAIL;
 
     HRESULT hr = readHeader();
     if (FAILED(hr)) {
+        reportRefusedDataFile(fileName, hr == E_OUTOFMEMORY ? "there is not enough memory to read it"
+                                                            : "it is not a RIFF WAVE file with a whole format chunk");
         close();
         return hr;
     }
     hr = seekToData();
-    if (SUCCEEDED(hr)) dataSize_ = dataChunk_.cksize;
+    if (SUCCEEDED(hr))
+        dataSize_ = dataChunk_.cksize;
+    else
+        reportRefusedDataFile(fileName, "it has no data chunk within the file");
     return hr;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -298,12 +299,18 @@ TEST(SettingsFileTest, DamagedFileIsReadAsFarAsItParses) {
     std::remove(path.c_str());
 }
 
-TEST(SettingsFileTest, BinaryGarbageFileGivesDefaults) {
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(SettingsFileTest, BinaryGarbageFileGivesDefaultsAndIsLeftAsItIs) {
     const std::string path = ::testing::TempDir() + "zarnith_app_garbage_settings.reg";
     {
         std::ofstream file(path, std::ios::binary);
         for (int i = 0; i < 4096; ++i) file.put(static_cast<char>((i * 131 + 7) & 0xFF));
     }
+    const std::string garbage = fileText(path);
     HeadlessHost host(path);
     host.install();
     {
@@ -312,8 +319,46 @@ TEST(SettingsFileTest, BinaryGarbageFileGivesDefaults) {
         EXPECT_EQ(app.preferredMode.Format, D3DFMT_R5G6B5);
         EXPECT_EQ(app.creationHeight, 480u);
         for (int i = 0; i < HallOfFameSize; ++i) EXPECT_STREQ(app.hallOfFame[i].initials, "???");
+        // It may be some other program's file: the game does not write its defaults over it.
+        app.saveSettings();
+    }
+    EXPECT_EQ(fileText(path), garbage);
+    host.uninstall();
+    std::remove(path.c_str());
+}
+
+TEST(SettingsFileTest, ANewHighScoreIsKeptWhateverElseTheFileHolds) {
+    const std::string path = ::testing::TempDir() + "zarnith_app_crowded_settings.reg";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Zarnith]\r\n";
+        for (int i = 0; i < 2000; ++i) file << "\"Tool" << i << "\"=dword:00000001\r\n";
+        file << "\"Name0\"=\"ACE\"\r\n\"Score0\"=dword:00030d40\r\n\"InvertPitchControl\"=dword:00000000\r\n";
+    }
+    HeadlessHost host(path);
+    host.install();
+    {
+        GameApp app;
+        EXPECT_STREQ(app.hallOfFame[0].initials, "ACE");
+        EXPECT_EQ(app.hallOfFame[0].score, 200000u);
+        EXPECT_EQ(app.invertPitch, 0);
+        app.score = 150000;
+        std::memcpy(app.initials, "NEW", 4);
+        app.insertHighScore();
+        app.saveSettings();
     }
     host.uninstall();
+
+    HeadlessHost again(path);
+    again.install();
+    {
+        GameApp app;
+        EXPECT_STREQ(app.hallOfFame[0].initials, "ACE");
+        EXPECT_STREQ(app.hallOfFame[1].initials, "NEW");
+        EXPECT_EQ(app.hallOfFame[1].score, 150000u);
+        EXPECT_EQ(app.invertPitch, 0);
+    }
+    again.uninstall();
     std::remove(path.c_str());
 }
 

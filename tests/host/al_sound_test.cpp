@@ -7,10 +7,13 @@
 #include "shell/wave_bytes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "host/finishes_promptly.h"
 
 namespace zarnith::testing {
 namespace {
@@ -253,6 +256,24 @@ TEST_F(AlSoundTest, MusicPlaysItsWaveOnceThroughTheSameOutput) {
     performance->CloseDown();
     performance->Release();
     segment->Release();
+}
+
+TEST(WaveSegmentLoaderTest, MusicThatIsNoFileFailsAtOnce) {
+    ScratchFolder folder;
+    // A named pipe without a writer: opening it for reading as a plain file waits forever.
+    ASSERT_EQ(::mkfifo(folder.path("menuloop.wav").c_str(), 0600), 0);
+    for (const std::string& name : {std::string("menuloop.wav"), std::string()}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.path(name);
+        const std::wstring wide(path.begin(), path.end());
+        EXPECT_TRUE(finishesPromptly([&] {
+            WaveSegmentLoader loader;
+            void* object = nullptr;
+            return loader.LoadObjectFromFile(CLSID_DirectMusicSegment, IID_IDirectMusicSegment8, wide.c_str(),
+                                             &object) == E_FAIL &&
+                   object == nullptr;
+        }));
+    }
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "host/image_fixture.h"
 
@@ -117,6 +120,140 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         EXPECT_TRUE(image.levels.empty());
     }
     EXPECT_EQ(ImageReader::read(nullptr, 0, image), D3DXERR_INVALIDDATA);
+}
+
+std::vector<uint8_t> corpusFile(const std::string& name) {
+    std::ifstream in(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/image/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Hand-made JPEGs of one grey component, every block 0 (one-code Huffman tables: the DC
+// difference 0, then end-of-block), so that each table a scan uses can be left out on purpose.
+class TinyJpeg {
+public:
+    using Bytes = std::vector<uint8_t>;
+
+    static Bytes segment(uint8_t marker, const Bytes& body) {
+        Bytes out = {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8), static_cast<uint8_t>(body.size() + 2)};
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+    static Bytes quantisation(uint8_t table) {
+        Bytes body = {table};
+        body.resize(65, 1);
+        return segment(0xDB, body);
+    }
+    // One code of length 1 for symbol 0: DC difference 0, or end-of-block for AC.
+    static Bytes huffman(uint8_t kind, uint8_t table) {
+        Bytes body = {static_cast<uint8_t>(kind << 4 | table), 1};
+        body.resize(17, 0);
+        body.push_back(0);
+        return segment(0xC4, body);
+    }
+    static Bytes frame(bool progressive, uint16_t width, uint8_t quantisationTable) {
+        return segment(progressive ? 0xC2 : 0xC0, {8, 0, 8, static_cast<uint8_t>(width >> 8),
+                                                   static_cast<uint8_t>(width), 1, 1, 0x11, quantisationTable});
+    }
+    static Bytes scan(uint8_t tables, uint8_t spectralStart, uint8_t spectralEnd) {
+        return segment(0xDA, {1, 1, tables, spectralStart, spectralEnd, 0});
+    }
+    static Bytes restartInterval(uint16_t blocks) {
+        return segment(0xDD, {static_cast<uint8_t>(blocks >> 8), static_cast<uint8_t>(blocks)});
+    }
+    static Bytes join(std::initializer_list<Bytes> parts) {
+        Bytes out = {0xFF, 0xD8};
+        for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+        out.insert(out.end(), {0xFF, 0xD9});
+        return out;
+    }
+    // Coded blocks of the tables above: two 0 bits per block, padded with ones.
+    static const inline Bytes SequentialBlock = {0x3F};
+    static const inline Bytes DcBlock = {0x7F};
+    static const inline Bytes AcBlock = {0x7F};
+    static const inline Bytes Restart = {0xFF, 0xD0};
+};
+
+TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
+    using J = TinyJpeg;
+    const J::Bytes sequential = J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::huffman(1, 0),
+                                         J::scan(0x00, 0, 63), J::SequentialBlock});
+    const J::Bytes progressive = J::join({J::quantisation(0), J::frame(true, 8, 0), J::huffman(0, 0),
+                                          J::scan(0x00, 0, 0), J::DcBlock, J::huffman(1, 1), J::scan(0x01, 1, 63),
+                                          J::AcBlock});
+    // Two blocks with a restart marker between them.
+    const J::Bytes restarts = J::join({J::quantisation(0), J::frame(false, 16, 0), J::restartInterval(1),
+                                       J::huffman(0, 0), J::huffman(1, 0), J::scan(0x00, 0, 63), J::SequentialBlock,
+                                       J::Restart, J::SequentialBlock});
+    DecodedImage image;
+    for (const J::Bytes* good : {&sequential, &progressive, &restarts}) {
+        ASSERT_EQ(ImageReader::read(good->data(), good->size(), image), S_OK);
+        EXPECT_EQ(image.level(0, 0).bytes[0], 128) << "every block 0 is mid-grey";
+    }
+    // What libjpeg-turbo writes: progressive colour (with and without restart markers),
+    // sequential grey with restart markers.
+    for (const char* name :
+         {"libjpeg_progressive.jpg", "libjpeg_progressive_restarts.jpg", "libjpeg_restarts_grey.jpg"}) {
+        const J::Bytes file = corpusFile(name);
+        EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK) << name;
+        EXPECT_EQ(image.width, 40u) << name;
+    }
+
+    // The picture decoder's own file with its first scan switched to tables 3, which the
+    // file never defines: the decoder read uninitialised memory there.
+    const J::Bytes undefinedInTheWild = corpusFile("undefined_huffman.jpg");
+    ASSERT_GT(undefinedInTheWild.size(), 600u);
+
+    // A Huffman table inside an application segment is only data there.
+    J::Bytes hidden = J::huffman(0, 0);
+    hidden.insert(hidden.begin(), {0xFF, 0xE1, 0, static_cast<uint8_t>(hidden.size() + 2)});
+    const struct {
+        const char* name;
+        J::Bytes file;
+    } refused[] = {
+        {"the decoder's own file using undefined tables", undefinedInTheWild},
+        {"sequential scan without its AC table",
+         J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::scan(0x00, 0, 63),
+                  J::SequentialBlock})},
+        {"sequential scan with a DC table defined only after it",
+         J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(1, 0), J::scan(0x00, 0, 63),
+                  J::SequentialBlock, J::huffman(0, 0)})},
+        {"sequential frame without its quantisation table",
+         J::join({J::quantisation(0), J::frame(false, 8, 2), J::huffman(0, 0), J::huffman(1, 0), J::scan(0x00, 0, 63),
+                  J::SequentialBlock})},
+        {"progressive DC scan without its DC table",
+         J::join({J::quantisation(0), J::frame(true, 8, 0), J::huffman(0, 0), J::scan(0x20, 0, 0), J::DcBlock})},
+        {"progressive AC scan without its AC table",
+         J::join({J::quantisation(0), J::frame(true, 8, 0), J::huffman(0, 0), J::scan(0x00, 0, 0), J::DcBlock,
+                  J::huffman(1, 1), J::scan(0x02, 1, 63), J::AcBlock})},
+        {"progressive frame whose quantisation table never comes",
+         J::join({J::quantisation(0), J::frame(true, 8, 3), J::huffman(0, 0), J::scan(0x00, 0, 0), J::DcBlock})},
+        {"scan after a restart marker without its tables",
+         J::join({J::quantisation(0), J::frame(false, 16, 0), J::restartInterval(1), J::huffman(0, 0),
+                  J::huffman(1, 0), J::scan(0x00, 0, 63), J::SequentialBlock, J::Restart, J::SequentialBlock,
+                  J::scan(0x11, 0, 63), J::SequentialBlock})},
+        {"DC table hidden in an application segment",
+         J::join({J::quantisation(0), J::frame(false, 8, 0), hidden, J::huffman(1, 0), J::scan(0x00, 0, 63),
+                  J::SequentialBlock})},
+    };
+    for (const auto& test : refused) {
+        SCOPED_TRACE(test.name);
+        const char* reason = nullptr;
+        EXPECT_EQ(ImageReader::read(test.file.data(), test.file.size(), image, &reason), D3DXERR_INVALIDDATA);
+        EXPECT_TRUE(image.levels.empty());
+        ASSERT_NE(reason, nullptr);
+        EXPECT_NE(std::string(reason).find("table"), std::string::npos) << reason;
+    }
+}
+
+// A progressive JPEG whose scan data ends inside a block: the decoder's bit reader then
+// held fewer bits than it took, and its next refill shifted by 32 or more (undefined; the
+// sanitizer build stops there). It is refused like any damaged file. (A fuzz find.)
+TEST(ImageReaderTest, AScanThatEndsInsideABlockIsRefusedCleanly) {
+    const std::vector<uint8_t> file = corpusFile("ub_jpeg_refill_after_damaged_scan.jpg");
+    ASSERT_FALSE(file.empty());
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -368,6 +369,177 @@ TEST_F(RegistryStoreTest, ReadsTheEditorsOwnUtf16Exports) {
     EXPECT_EQ(dword(store, "Width"), 1024u);
     EXPECT_EQ(text(store, "Name0"), "JOE");
     store.close();
+}
+
+TEST_F(RegistryStoreTest, ReadsEveryEncodingAndLineEndTheEditorsWrite) {
+    const std::string lines[] = {"Windows Registry Editor Version 5.00", "",
+                                 "[HKEY_CURRENT_USER\\Software\\Zarnith]", "\"Width\"=dword:00000400",
+                                 "\"Name0\"=\"JOE\"", "\"Name1\"=hex(1):41,42,\\", "  43,00"};
+    const auto joined = [&](const std::string& end) {
+        std::string text;
+        for (const std::string& line : lines) text += line + end;
+        return text;
+    };
+    const auto utf16 = [](const std::string& text, bool bigEndian) {
+        std::string out;
+        for (char c : text) {
+            out.push_back(bigEndian ? '\0' : c);
+            out.push_back(bigEndian ? c : '\0');
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"UTF-8, LF", joined("\n")},
+        {"UTF-8 with its mark, CR LF", "\xEF\xBB\xBF" + joined("\r\n")},
+        {"CR only", joined("\r")},
+        {"UTF-16 little-endian with its mark", "\xFF\xFE" + utf16(joined("\r\n"), false)},
+        {"UTF-16 little-endian without a mark", utf16(joined("\r\n"), false)},
+        {"UTF-16 big-endian with its mark", "\xFE\xFF" + utf16(joined("\r\n"), true)},
+        {"UTF-16 big-endian without a mark", utf16(joined("\r\n"), true)},
+        {"UTF-16 big-endian without a mark, CR only", utf16(joined("\r"), true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        writeFile(path, c.file);
+        RegistryStore store(path);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        EXPECT_EQ(dword(store, "Width"), 1024u);
+        EXPECT_EQ(text(store, "Name0"), "JOE");
+        EXPECT_EQ(text(store, "Name1"), "ABC");
+        EXPECT_EQ(store.valueCount(), 3u);
+        // What was read is saved over it in the editor's own UTF-8 form.
+        setDword(store, "Height", 768);
+        ASSERT_EQ(store.close(), ERROR_SUCCESS);
+        RegistryStore reread(path);
+        ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+        EXPECT_EQ(dword(reread, "Width"), 1024u);
+        EXPECT_EQ(dword(reread, "Height"), 768u);
+        reread.close();
+    }
+}
+
+TEST_F(RegistryStoreTest, TheProgramsValuesOutliveAnyNumberOfOthers) {
+    // More values of other origin than the store keeps, before the program's own.
+    std::string body;
+    for (size_t i = 0; i < RegistryStore::MaxValues + 100; ++i) body += "\"Other" + std::to_string(i) + "\"=dword:1\n";
+    body += "\"Width\"=dword:00000320\n\"Name0\"=\"ACE\"\n\"Score0\"=dword:000186a0\n";
+    writeSettings(body);
+
+    RegistryStore store(path);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("left out"), std::string::npos) << said;
+    EXPECT_EQ(dword(store, "Width"), 800u);
+    EXPECT_EQ(text(store, "Name0"), "ACE");
+    EXPECT_EQ(dword(store, "Score0"), 100000u);
+    EXPECT_EQ(dword(store, "Other5000"), std::nullopt) << "a value the file never held";
+    // A new high score and a value the file did not have yet are both saved.
+    setText(store, "Name0", "NEW");
+    setDword(store, "Score1", 95000);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    // The file saved holds no more values than the store reads in full: all of the program's
+    // and, of the others, the first ones as they were read.
+    RegistryStore reread(path);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(reread.valueCount(), RegistryStore::MaxValues);
+    EXPECT_EQ(text(reread, "Name0"), "NEW");
+    EXPECT_EQ(dword(reread, "Score0"), 100000u);
+    EXPECT_EQ(dword(reread, "Score1"), 95000u);
+    EXPECT_EQ(dword(reread, "Width"), 800u);
+    EXPECT_EQ(dword(reread, "Other0"), 1u);
+    EXPECT_EQ(dword(reread, "Other1019"), 1u);
+    EXPECT_EQ(dword(reread, "Other1020"), std::nullopt);
+    reread.close();
+}
+
+TEST_F(RegistryStoreTest, AFileThatMakesNoSenseIsNeverReplaced) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    for (int i = 0; i < 200; ++i) png.push_back(static_cast<char>(i * 37 + 5));
+    std::string utf32;
+    for (char c : std::string("Windows Registry Editor Version 5.00\r\n"))
+        utf32 += std::string(1, c) + std::string(3, '\0');
+    const struct {
+        const char* what;
+        std::string file;
+        const char* said;
+    } cases[] = {
+        {"a picture", png, "format"},
+        {"plain text", "width is 800\nname is ACE\n", "format"},
+        {"UTF-32", utf32, "format"},
+        {"larger than the store reads",
+         "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n\"Width\"=dword:00000320\n" +
+             std::string(RegistryStore::MaxFileSize, ';') + "\n\"Height\"=dword:00000258\n",
+         "larger"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mkdir((root + "/config").c_str(), 0700);
+        mkdir(folder.c_str(), 0700);
+        writeFile(path, c.file);
+        RegistryStore store(path);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        setDword(store, "Width", 1024);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("left as it is"), std::string::npos);
+        EXPECT_EQ(readFile(path), c.file);
+    }
+    // An empty file or one of comments only is simply an empty key.
+    for (const std::string& empty : {std::string(), std::string("\n\n; nothing yet\n")}) {
+        writeFile(path, empty);
+        RegistryStore store(path);
+        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+        setDword(store, "Width", 1024);
+        EXPECT_EQ(store.close(), ERROR_SUCCESS);
+    }
+}
+
+TEST_F(RegistryStoreTest, ASaveRemovesWhatInterruptedSavesLeft) {
+    writeSettings("\"Width\"=dword:00000320\n");
+    const std::string stale[] = {".settings.reg.a1B2c3", ".settings.reg.XXXXXX"};
+    const std::string kept[] = {".settings.reg.abc",   ".settings.reg.abcdefg", ".other.reg.a1B2c3",
+                                "settings.reg.a1B2c3", ".settings.reg.a-B2c3",  ".settings.reg.folder",
+                                ".settings.reg.linked"};
+    for (const std::string& name : stale) writeFile(folder + "/" + name, "interrupted");
+    for (const std::string& name : kept)
+        if (name != ".settings.reg.folder" && name != ".settings.reg.linked") writeFile(folder + "/" + name, "other");
+    ASSERT_EQ(mkdir((folder + "/.settings.reg.folder").c_str(), 0700), 0);
+    writeFile(root + "/elsewhere", "not ours to remove");
+    ASSERT_EQ(symlink((root + "/elsewhere").c_str(), (folder + "/.settings.reg.linked").c_str()), 0);
+    std::vector<std::string> expected(std::begin(kept), std::end(kept));
+    if (geteuid() == 0) {
+        // Another user's file of that name is not ours to remove.
+        writeFile(folder + "/.settings.reg.Other1", "someone else's");
+        ASSERT_EQ(chown((folder + "/.settings.reg.Other1").c_str(), 65534, 65534), 0);
+        expected.push_back(".settings.reg.Other1");
+    }
+    expected.push_back("settings.reg");
+
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setDword(store, "Width", 1024);
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    std::vector<std::string> left = folderEntries(folder);
+    std::sort(left.begin(), left.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(readFile(root + "/elsewhere"), "not ours to remove");
 }
 
 TEST_F(RegistryStoreTest, UnchangedValuesDoNotRewriteTheFile) {

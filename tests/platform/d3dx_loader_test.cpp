@@ -3,8 +3,10 @@
 #include "platform/d3dx.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -206,6 +208,60 @@ TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOutAndFailuresLeaveNothing) {
         EXPECT_EQ(materials, nullptr);
         EXPECT_EQ(count, 0u);
     }
+}
+
+// A player who replaced a file learns why it does not show: each file that is there but
+// cannot be used is named once, whatever loads it and however often (every device reset);
+// a missing file is the quiet fallback.
+TEST_F(D3dxFileLoaderTest, FilesThatAreThereButUnusableAreNamedOnceWithTheReason) {
+    write("broken.x", std::string(MultiMaterial).substr(0, 100));
+    write("broken.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
+    write("flat.dds", testing::ddsFile(2, 2, 0, argbFormat(), false, std::vector<uint8_t>(16, 0x80)));
+    ASSERT_EQ(::mkfifo("pipe.jpg", 0600), 0);
+    fs::create_directory("folder.x");
+    const struct {
+        const char* file;
+        bool mesh;
+        bool cube;
+        const char* reason;  // null: nothing said
+    } cases[] = {
+        {"broken.x", true, false, "it is not a .x mesh the game can read"},
+        {"folder.x", true, false, "it is a folder, not a regular file"},
+        {"broken.png", false, false, "it is not a PNG, JPEG, BMP or TGA picture the game can read"},
+        {"pipe.jpg", false, false, "it is a named pipe, not a regular file"},
+        {"flat.dds", false, true, "it is not a cube map of six square faces"},
+        {"../outside.png", false, false, "its name points outside the data folder"},
+        {"missing.png", false, false, nullptr},
+        {"missing.x", true, false, nullptr},
+    };
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& test : cases) {
+            if (test.mesh) {
+                ID3DXMesh* mesh = nullptr;
+                EXPECT_TRUE(FAILED(D3DXLoadMeshFromX(test.file, 0, device_, nullptr, nullptr, nullptr, &mesh)));
+            } else if (test.cube) {
+                IDirect3DCubeTexture8* cube = nullptr;
+                EXPECT_TRUE(FAILED(D3DXCreateCubeTextureFromFileA(device_, test.file, &cube)));
+            } else {
+                IDirect3DTexture8* texture = nullptr;
+                EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device_, test.file, &texture)));
+            }
+        }
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    size_t named = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.file);
+        const std::string line = std::string("data file ") + test.file + " is not used: ";
+        if (test.reason == nullptr) {
+            EXPECT_EQ(said.find(test.file), std::string::npos) << said;
+            continue;
+        }
+        ++named;
+        EXPECT_NE(said.find(line + test.reason), std::string::npos) << said;
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(said.begin(), said.end(), '\n')), named) << said;
 }
 
 // A 3 x 5 picture keeps its size and gets the whole chain, each level the box average of the

@@ -4,9 +4,13 @@
 #include "render/text_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "host/finishes_promptly.h"
 
 namespace zarnith {
 namespace {
@@ -106,6 +110,26 @@ TEST_F(BitmapFontTest, OnlyAFullWidthTableSwitchesToProportional) {
             EXPECT_EQ(font.widths[255], 3);
         }
     }
+}
+
+TEST_F(BitmapFontTest, AWidthTableThatIsNoFileNeverStallsTheFont) {
+    // A named pipe without a writer: opening it for reading as a plain file waits forever.
+    ASSERT_EQ(::mkfifo("font.dat", 0600), 0);
+    EXPECT_TRUE(testing::finishesPromptly([&] {
+        loadFont(128, 128);
+        return font.texture != nullptr && font.proportional == 0 && font.bufferReady;
+    }));
+}
+
+TEST_F(BitmapFontTest, AShortWidthTableIsNamedOnceHoweverOftenTheFontIsBuilt) {
+    writeFontWidths(std::vector<signed char>(255, 4));
+    ::testing::internal::CaptureStderr();
+    loadFont(128, 128);
+    loadFont(128, 128);  // as at a device reset
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(font.proportional, 0);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("font.dat is not used: it holds 255 of the 256 character widths"), std::string::npos) << said;
 }
 
 TEST_F(BitmapFontTest, StringsAreCutAtEightyCharactersAndEmptyOnesDrawNothing) {

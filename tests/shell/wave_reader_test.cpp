@@ -3,8 +3,11 @@
 #include "wave_bytes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
+
+#include "host/finishes_promptly.h"
 
 namespace zarnith::testing {
 namespace {
@@ -149,6 +152,16 @@ TEST_F(WaveReaderTest, RefusesMalformedFiles) {
         if (SUCCEEDED(reader.read(&byte, 1, &got))) {
             EXPECT_EQ(0u, got);
         }
+    }
+}
+
+TEST_F(WaveReaderTest, AWaveThatIsNoFileFailsAtOnce) {
+    // A named pipe without a writer: opening it for reading as a plain file waits forever.
+    const std::string pipe = folder.path("laser.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(finishesPromptly([&] { return reader.open(path.c_str()) == E_FAIL && reader.dataSize() == 0; }));
     }
 }
 

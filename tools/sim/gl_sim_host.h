@@ -39,6 +39,10 @@ public:
     // The desktop's file readers: the game's meshes, textures and cube map come from the
     // working directory, as on the recording device.
     AssetReader* assetReader() override { return desktop_.assetReader(); }
+    void dataFileMissing(const char* fileName) override { desktop_.dataFileMissing(fileName); }
+    void dataFileRefused(const char* fileName, const char* reason) override {
+        desktop_.dataFileRefused(fileName, reason);
+    }
 
     HeadlessWindowSystem& control() { return control_; }
     InputState& inputState() { return *input_; }

@@ -1,6 +1,7 @@
 #include "host/audio/wave_file.h"
 
 #include "host/audio/sound_format.h"
+#include "platform/data_file.h"
 #include "platform/multimedia_file.h"
 
 namespace zarnith {
@@ -55,11 +56,16 @@ double WaveData::duration() const {
 
 HRESULT loadWaveFile(const char* path, WaveData& wave) {
     if (path == nullptr) return E_INVALIDARG;
+    // A file that cannot be opened has been told about by the opening.
     HMMIO file = mmioOpenA(path, nullptr, MMIO_ALLOCBUF | MMIO_READ);
     if (file == nullptr) return E_FAIL;
     const HRESULT hr = readWave(file, wave);
     mmioClose(file, 0);
-    if (FAILED(hr)) wave.samples.clear();
+    if (FAILED(hr)) {
+        wave.samples.clear();
+        reportRefusedDataFile(path, hr == DSERR_BADFORMAT ? "its sound format is not one the game can play"
+                                                          : "it is not a RIFF WAVE file with its format and samples");
+    }
     return hr;
 }
 

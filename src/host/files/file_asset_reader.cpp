@@ -1,10 +1,6 @@
 #include "host/files/file_asset_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstdio>
 #include <new>
 
 #include "host/files/dds_reader.h"
@@ -33,49 +29,64 @@ bool FileAssetReader::resolve(const char* fileName, std::string& path) {
 HRESULT FileAssetReader::readFile(const char* fileName, std::vector<BYTE>& bytes) {
     bytes.clear();
     std::string path;
-    if (!resolve(fileName, path)) return E_FAIL;
-    // Non-blocking, so that a pipe of that name cannot stall the game.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return E_FAIL;
-    struct stat info {};
-    HRESULT result = S_OK;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        static_cast<uint64_t>(info.st_size) > MaxFileSize)
-        result = E_FAIL;
-    if (SUCCEEDED(result)) {
-        try {
-            bytes.resize(static_cast<size_t>(info.st_size));
-        } catch (const std::bad_alloc&) {
-            result = E_OUTOFMEMORY;
-        }
+    if (!resolve(fileName, path)) {
+        if (fileName != nullptr && fileName[0] != '\0')
+            reportRefusedDataFile(fileName, "its name points outside the data folder");
+        return E_FAIL;
     }
-    size_t done = 0;
-    while (SUCCEEDED(result) && done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) result = E_FAIL;  // the file shrank or cannot be read
-        else done += static_cast<size_t>(got);
+    DataFile file;
+    if (FAILED(file.open(path.c_str()))) return E_FAIL;
+    try {
+        bytes.resize(static_cast<size_t>(file.size()));
+    } catch (const std::bad_alloc&) {
+        reportRefusedDataFile(fileName, "there is not enough memory to read it");
+        return E_OUTOFMEMORY;
     }
-    ::close(fd);
+    const HRESULT result = file.read(0, bytes.data(), bytes.size());
     if (FAILED(result)) bytes.clear();
     return result;
 }
 
+namespace {
+
+// A reader's failure for the player: what kind of file it should have been.
+void reportUnreadable(const char* fileName, HRESULT result, const char* kind, const char* detail) {
+    char reason[256];
+    if (result == E_OUTOFMEMORY)
+        std::snprintf(reason, sizeof reason, "there is not enough memory to decode it");
+    else if (detail != nullptr)
+        std::snprintf(reason, sizeof reason, "it is not %s the game can read (%s)", kind, detail);
+    else
+        std::snprintf(reason, sizeof reason, "it is not %s the game can read", kind);
+    reportRefusedDataFile(fileName, reason);
+}
+
+}  // namespace
+
 HRESULT FileAssetReader::readMesh(const char* fileName, DecodedMesh& mesh) {
     mesh = DecodedMesh{};
     std::vector<BYTE> bytes;
-    const HRESULT hr = readFile(fileName, bytes);
+    HRESULT hr = readFile(fileName, bytes);
     if (FAILED(hr)) return hr;
-    return XMeshReader::read(bytes.data(), bytes.size(), mesh);
+    hr = XMeshReader::read(bytes.data(), bytes.size(), mesh);
+    if (FAILED(hr)) reportUnreadable(fileName, hr, "a .x mesh", nullptr);
+    return hr;
 }
 
 HRESULT FileAssetReader::readImage(const char* fileName, DecodedImage& image) {
     image = DecodedImage{};
     std::vector<BYTE> bytes;
-    const HRESULT hr = readFile(fileName, bytes);
+    HRESULT hr = readFile(fileName, bytes);
     if (FAILED(hr)) return hr;
-    if (DdsReader::recognises(bytes.data(), bytes.size())) return DdsReader::read(bytes.data(), bytes.size(), image);
-    return ImageReader::read(bytes.data(), bytes.size(), image);
+    if (DdsReader::recognises(bytes.data(), bytes.size())) {
+        hr = DdsReader::read(bytes.data(), bytes.size(), image);
+        if (FAILED(hr)) reportUnreadable(fileName, hr, "a DDS texture", nullptr);
+        return hr;
+    }
+    const char* detail = nullptr;
+    hr = ImageReader::read(bytes.data(), bytes.size(), image, &detail);
+    if (FAILED(hr)) reportUnreadable(fileName, hr, "a PNG, JPEG, BMP or TGA picture", detail);
+    return hr;
 }
 
 }  // namespace zarnith

@@ -1,9 +1,18 @@
 #include "host/files/image_reader.h"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "host/files/jpeg_table_check.h"
+
+// Every block the decoder allocates starts zeroed: a damaged JPEG whose scans leave blocks
+// undecoded (the decoder keeps going with what it has) or a progressive one whose scans
+// never reach some coefficients then shows black there instead of whatever the heap held.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -12,6 +21,20 @@
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
 #define STBI_MAX_DIMENSIONS 16384
+// The JPEG bit reader of the packaged stb_image (2.27) can be asked for more bits after a
+// damaged scan has taken more than it held, its count of held bits then below zero; the
+// refill shifts by 32 or more there (undefined, though what it shifts is always zero, the
+// scan's data having ended). Every call of the refill goes through refillJpegBits, which
+// first takes a negative count as none: the state the shift leaves on any machine, without
+// the undefined shift. The renaming is done by pasting the first word of the refill's
+// argument: its definition, stbi__grow_buffer_unsafe(stbi__jpeg *j), becomes
+// stbi__grow_buffer_raw(stbi__jpeg *j) after a declaration of refillJpegBits, and its calls,
+// stbi__grow_buffer_unsafe(j) or (z), become refillJpegBits(j) or (z). A later stb_image
+// calling it otherwise fails to compile here rather than going unguarded.
+#define stbi__grow_buffer_unsafe(argument) ZARNITH_REFILL_##argument)
+#define ZARNITH_REFILL_stbi__jpeg refillJpegBits(stbi__jpeg*); static void stbi__grow_buffer_raw(stbi__jpeg
+#define ZARNITH_REFILL_j refillJpegBits(j
+#define ZARNITH_REFILL_z refillJpegBits(z
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -23,6 +46,15 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#undef stbi__grow_buffer_unsafe
+#undef ZARNITH_REFILL_stbi__jpeg
+#undef ZARNITH_REFILL_j
+#undef ZARNITH_REFILL_z
+
+static void refillJpegBits(stbi__jpeg* j) {
+    if (j->code_bits < 0) j->code_bits = 0;
+    stbi__grow_buffer_raw(j);
+}
 
 namespace zarnith {
 
@@ -48,54 +80,58 @@ bool pngChunksFit(const BYTE* data, size_t size) {
     return true;
 }
 
-// The JPEG decoder of the packaged stb_image trusts the code counts of a Huffman table
-// (more than 256 codes run past its tables). It finds markers after skipping stray bytes,
-// so every place a table could start is checked the way the decoder reads it: the tables of
-// the segment one after another, each with at most 256 codes. In a real JPEG the byte pair
-// FF C4 only ever starts such a segment (coded data stuffs every FF with 00).
-bool jpegTablesFit(const BYTE* data, size_t size) {
-    for (size_t at = 0; at + 4 <= size; ++at) {
-        if (data[at] != 0xFF || data[at + 1] != 0xC4) continue;
-        long left = (static_cast<long>(data[at + 2]) << 8 | data[at + 3]) - 2;
-        size_t table = at + 4;
-        // Past the end of the file the decoder reads zeros.
-        while (left > 0 && table + 1 < size) {
-            long codes = 0;
-            for (size_t i = 1; i <= 16 && table + i < size; ++i) codes += data[table + i];
-            if (codes > 256) return false;
-            left -= 17 + codes;
-            table += 17 + static_cast<size_t>(codes);
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
-HRESULT ImageReader::read(const BYTE* data, size_t size, DecodedImage& image) {
+HRESULT ImageReader::read(const BYTE* data, size_t size, DecodedImage& image, const char** reason) {
     image = DecodedImage{};
-    if (data == nullptr || size == 0 || size > static_cast<size_t>(INT_MAX)) return D3DXERR_INVALIDDATA;
+    const char* unused = nullptr;
+    const char*& why = reason != nullptr ? *reason : unused;
+    why = nullptr;
+    if (data == nullptr || size == 0) {
+        why = "the file is empty";
+        return D3DXERR_INVALIDDATA;
+    }
+    if (size > static_cast<size_t>(INT_MAX)) {
+        why = "the file is too large";
+        return D3DXERR_INVALIDDATA;
+    }
     const int length = static_cast<int>(size);
     int width = 0;
     int height = 0;
     int channels = 0;
-    // Only what starts like a JPEG (FF, then the start-of-image marker) reaches that decoder.
-    if (data[0] == 0xFF && !jpegTablesFit(data, size)) return D3DXERR_INVALIDDATA;
-    if (!pngChunksFit(data, size)) return D3DXERR_INVALIDDATA;
-    if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) return D3DXERR_INVALIDDATA;
-    if (width <= 0 || height <= 0 || static_cast<UINT>(width) > MaxImageDimension ||
-        static_cast<UINT>(height) > MaxImageDimension)
+    if ((why = JpegTableCheck::problem(data, size)) != nullptr) return D3DXERR_INVALIDDATA;
+    // The decoder's own reason of a failure below, not one left from an earlier picture.
+    stbi__g_failure_reason = nullptr;
+    if (!pngChunksFit(data, size)) {
+        why = "a PNG chunk runs past the end of the file";
         return D3DXERR_INVALIDDATA;
+    }
+    if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0) {
+        why = stbi_failure_reason();
+        return D3DXERR_INVALIDDATA;
+    }
+    if (width <= 0 || height <= 0 || static_cast<UINT>(width) > MaxImageDimension ||
+        static_cast<UINT>(height) > MaxImageDimension) {
+        why = "the picture is larger than 16384 pixels on a side";
+        return D3DXERR_INVALIDDATA;
+    }
     const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    if (pixels > static_cast<uint64_t>(size) * MaxPixelsPerFileByte) return D3DXERR_INVALIDDATA;
+    if (pixels > static_cast<uint64_t>(size) * MaxPixelsPerFileByte) {
+        why = "the file is far too small for the size it declares";
+        return D3DXERR_INVALIDDATA;
+    }
 
     int decodedWidth = 0;
     int decodedHeight = 0;
     int fileChannels = 0;
     stbi_uc* rgba = stbi_load_from_memory(data, length, &decodedWidth, &decodedHeight, &fileChannels, 4);
-    if (rgba == nullptr) return D3DXERR_INVALIDDATA;
+    if (rgba == nullptr) {
+        why = stbi_failure_reason();
+        return D3DXERR_INVALIDDATA;
+    }
     if (decodedWidth != width || decodedHeight != height) {
         stbi_image_free(rgba);
+        why = "the picture's size changes between its header and its pixels";
         return D3DXERR_INVALIDDATA;
     }
     const bool alpha = fileChannels == 2 || fileChannels == 4;

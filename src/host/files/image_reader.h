@@ -17,8 +17,9 @@ public:
     // One level in blue-green-red-alpha byte order: D3DFMT_A8R8G8B8 when the picture has an
     // alpha channel, D3DFMT_X8R8G8B8 (alpha bytes 0xFF) otherwise. A file that is none of the
     // four kinds, is damaged, or is larger than MaxImageDimension on a side:
-    // D3DXERR_INVALIDDATA with image left empty.
-    static HRESULT read(const BYTE* data, size_t size, DecodedImage& image);
+    // D3DXERR_INVALIDDATA with image left empty and, when reason is given, a short text
+    // saying why.
+    static HRESULT read(const BYTE* data, size_t size, DecodedImage& image, const char** reason = nullptr);
 };
 
 }  // namespace zarnith

@@ -3,6 +3,7 @@
 // in memory or in a file. Nothing here touches a desktop.
 #pragma once
 
+#include "host/data_file_log.h"
 #include "host/files/file_asset_reader.h"
 #include "host/headless/headless_audio.h"
 #include "host/headless/headless_display.h"
@@ -42,6 +43,9 @@ public:
     void resourceCopied(IDirect3DResource8* copy, IDirect3DResource8* original) override;
     // Recorded in inputState() while the pad is connected.
     void rumblePad(float strength, DWORD milliseconds) override { input_->rumble(strength, milliseconds); }
+    // As on the desktop: each refused file once on standard error, missing ones in the log.
+    void dataFileMissing(const char* fileName) override { dataFileLog_.missing(fileName); }
+    void dataFileRefused(const char* fileName, const char* reason) override { dataFileLog_.refused(fileName, reason); }
 
     HeadlessDisplay& display() { return *display_; }
     // The device the display created last, while it is alive; null otherwise.
@@ -67,6 +71,7 @@ private:
     std::shared_ptr<InputState> input_;
     RegistryStore settings_;
     FileAssetReader assetReader_;
+    DataFileLog dataFileLog_;
 };
 
 }  // namespace zarnith

@@ -1,18 +1,23 @@
 #include "host/settings/registry_store.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "host/run_log.h"
 
 namespace zarnith {
 
 namespace {
 
 constexpr std::string_view FileHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view OldFileHeader = "REGEDIT4";
 constexpr std::string_view RootName = "HKEY_CURRENT_USER\\";
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -45,27 +50,39 @@ int hexDigit(char c) {
     return -1;
 }
 
+enum class Quoted { Read, Unclosed, TooLong };
+
 // A quoted text with \\ and \" escapes starting at text[0] == '"'. Sets `end` to the index
-// after the closing quote; false when the quote is not closed or the text is longer than
-// limit. A backslash before any other character is kept as it is.
-bool parseQuoted(std::string_view text, size_t limit, std::string* out, size_t* end) {
+// after the closing quote. A backslash before any other character is kept as it is.
+Quoted parseQuoted(std::string_view text, size_t limit, std::string* out, size_t* end) {
     out->clear();
     size_t i = 1;
     while (i < text.size()) {
         char c = text[i];
         if (c == '"') {
             *end = i + 1;
-            return true;
+            return Quoted::Read;
         }
         if (c == '\\' && i + 1 < text.size() && (text[i + 1] == '\\' || text[i + 1] == '"')) {
             c = text[i + 1];
             ++i;
         }
-        if (out->size() == limit) return false;
+        if (out->size() == limit) return Quoted::TooLong;
         out->push_back(c);
         ++i;
     }
-    return false;
+    return Quoted::Unclosed;
+}
+
+// The line at position, without its end (LF, CR LF or a lone CR); position moves past it.
+std::string_view nextLine(std::string_view text, size_t& position) {
+    const size_t start = position;
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    position = end;
+    if (position < text.size() && text[position] == '\r') ++position;
+    if (position < text.size() && text[position] == '\n' && (position == end || text[end] == '\r')) ++position;
+    return text.substr(start, end - start);
 }
 
 // Comma-separated two-digit hex bytes, spaces allowed around them; false on anything else
@@ -90,15 +107,20 @@ bool parseHexBytes(std::string_view text, size_t limit, std::vector<BYTE>* out) 
     }
 }
 
-// Turns a UTF-16 little-endian file (as the registry editor itself writes) into UTF-8.
-std::string fromUtf16(std::string_view bytes) {
+uint32_t utf16Unit(std::string_view bytes, size_t at, bool bigEndian) {
+    const uint32_t first = static_cast<unsigned char>(bytes[at]);
+    const uint32_t second = static_cast<unsigned char>(bytes[at + 1]);
+    return bigEndian ? (first << 8 | second) : (second << 8 | first);
+}
+
+// Turns UTF-16 text (as the registry editor itself writes it, little-endian) into UTF-8.
+std::string fromUtf16(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        uint32_t unit = static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
+        uint32_t unit = utf16Unit(bytes, i, bigEndian);
         if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
-            const uint32_t next = static_cast<unsigned char>(bytes[i + 2]) |
-                                  (static_cast<unsigned char>(bytes[i + 3]) << 8);
+            const uint32_t next = utf16Unit(bytes, i + 2, bigEndian);
             if (next >= 0xDC00 && next <= 0xDFFF) {
                 unit = 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00);
                 i += 2;
@@ -122,6 +144,42 @@ std::string fromUtf16(std::string_view bytes) {
         }
     }
     return out;
+}
+
+enum class Encoding { Utf8, Utf16Little, Utf16Big };
+
+// UTF-16 without a byte-order mark: a settings file's text is nearly all ASCII, so one byte
+// of every pair is zero, the high one. UTF-8 text holds no zero bytes at all.
+Encoding guessEncoding(std::string_view bytes) {
+    const size_t pairs = std::min<size_t>(bytes.size() / 2, 512);
+    size_t evenZeros = 0;
+    size_t oddZeros = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        if (bytes[2 * i] == '\0') ++evenZeros;
+        if (bytes[2 * i + 1] == '\0') ++oddZeros;
+    }
+    if (pairs == 0) return Encoding::Utf8;
+    if (oddZeros * 2 >= pairs && evenZeros * 8 < oddZeros) return Encoding::Utf16Little;
+    if (evenZeros * 2 >= pairs && oddZeros * 8 < evenZeros) return Encoding::Utf16Big;
+    return Encoding::Utf8;
+}
+
+// The file's text as UTF-8, its byte-order mark taken off; storage holds a conversion.
+std::string_view decodeText(std::string_view bytes, std::string& storage) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return bytes.substr(3);
+    if (bytes.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+        storage = fromUtf16(bytes.substr(2), false);
+        return storage;
+    }
+    if (bytes.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+        storage = fromUtf16(bytes.substr(2), true);
+        return storage;
+    }
+    const Encoding guess = guessEncoding(bytes);
+    if (guess == Encoding::Utf8) return bytes;
+    storage = fromUtf16(bytes, guess == Encoding::Utf16Big);
+    return storage;
 }
 
 void appendQuoted(std::string* out, std::string_view text) {
@@ -156,8 +214,34 @@ bool validName(std::string_view name) {
 }
 
 void reportSaveFailure(const std::string& path, const char* what, int error) {
-    std::fprintf(stderr, "zarnith: could not save settings to %s: %s%s%s\n", path.c_str(), what,
-                 error != 0 ? ": " : "", error != 0 ? std::strerror(error) : "");
+    logWarning("could not save settings to %s: %s%s%s", path.c_str(), what, error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+}
+
+// What an interrupted save leaves: ".<base>." and mkostemp's six letters or digits.
+bool isTemporaryOf(std::string_view entry, std::string_view base) {
+    if (entry.size() != base.size() + 8 || entry[0] != '.' || entry.substr(1, base.size()) != base ||
+        entry[base.size() + 1] != '.')
+        return false;
+    for (char c : entry.substr(base.size() + 2))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    return true;
+}
+
+// Removes the temporaries of earlier saves that never reached their rename (the game was
+// killed or the machine stopped): our own regular files of exactly that name, nothing else.
+void removeStaleTemporaries(const std::string& folder, const std::string& base) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    const int folderFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryOf(entry->d_name, base)) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 // mkdir -p with mode 0700 for every folder it has to make.
@@ -191,15 +275,45 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-RegistryStore::RegistryStore(std::string path) : path_(std::move(path)) {}
+RegistryStore::RegistryStore(std::string path, size_t valueLimit) : path_(std::move(path)), valueLimit_(valueLimit) {}
 
-RegistryStore::Value* RegistryStore::find(std::string_view name) {
-    for (Value& value : values_)
-        if (equalsIgnoringCase(value.name, name)) return &value;
-    return nullptr;
+namespace {
+
+std::string lowerCase(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = lowerAscii(c);
+    return key;
 }
 
-bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, size_t size, bool markDirty) {
+}  // namespace
+
+RegistryStore::Value* RegistryStore::find(std::string_view name) {
+    const auto found = index_.find(lowerCase(name));
+    return found != index_.end() ? &values_[found->second] : nullptr;
+}
+
+void RegistryStore::append(Value value) {
+    index_[lowerCase(value.name)] = values_.size();
+    values_.push_back(std::move(value));
+}
+
+void RegistryStore::remove(std::string_view name) {
+    const auto found = index_.find(lowerCase(name));
+    if (found == index_.end()) return;
+    const size_t position = found->second;
+    index_.erase(found);
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& entry : index_)
+        if (entry.second > position) --entry.second;
+}
+
+void RegistryStore::clearValues() {
+    values_.clear();
+    index_.clear();
+}
+
+bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, size_t size, bool markDirty,
+                          Origin origin) {
     if (!validName(name)) return false;
     std::vector<BYTE> bytes(data, data + size);
     if (type == REG_SZ) {
@@ -211,11 +325,13 @@ bool RegistryStore::store(std::string_view name, DWORD type, const BYTE* data, s
     }
     Value* existing = find(name);
     if (existing == nullptr) {
-        if (values_.size() >= MaxValues) return false;
-        values_.push_back(Value{std::string(name), type, std::move(bytes)});
+        // The program's values may go beyond the file's limit, but not without end.
+        if (values_.size() >= (origin == Origin::File ? valueLimit_ : 2 * valueLimit_)) return false;
+        append(Value{std::string(name), type, std::move(bytes), origin == Origin::Program});
         if (markDirty) dirty_ = true;
         return true;
     }
+    if (origin == Origin::Program) existing->program = true;
     if (existing->type != type || existing->data != bytes) {
         existing->type = type;
         existing->data = std::move(bytes);
@@ -241,7 +357,8 @@ LONG RegistryStore::open(const char* subKey) {
 LONG RegistryStore::query(const char* name, DWORD* type, BYTE* data, DWORD* size) {
     if (!open_) return ERROR_INVALID_HANDLE;
     if (name == nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
-    const Value* value = find(name);
+    Value* value = find(name);
+    if (value == nullptr) value = findLeftOut(name);
     if (value == nullptr) return ERROR_FILE_NOT_FOUND;
     if (type != nullptr) *type = value->type;
     const DWORD needed = static_cast<DWORD>(value->data.size());
@@ -259,7 +376,7 @@ LONG RegistryStore::query(const char* name, DWORD* type, BYTE* data, DWORD* size
 LONG RegistryStore::set(const char* name, DWORD type, const BYTE* data, DWORD size) {
     if (!open_) return ERROR_INVALID_HANDLE;
     if (name == nullptr || (data == nullptr && size != 0)) return ERROR_INVALID_PARAMETER;
-    return store(name, type, data, size, true) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
+    return store(name, type, data, size, true, Origin::Program) ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER;
 }
 
 LONG RegistryStore::close() {
@@ -270,8 +387,8 @@ LONG RegistryStore::close() {
         return ERROR_SUCCESS;
     }
     if (!dirty_) return ERROR_SUCCESS;
-    if (unreadable_) {
-        reportSaveFailure(path_, "the existing file could not be read, so it is left as it is", 0);
+    if (keepReason_ != nullptr) {
+        reportSaveFailure(path_, keepReason_, 0);
         return ERROR_ACCESS_DENIED;
     }
     if (!save()) return ERROR_ACCESS_DENIED;
@@ -279,24 +396,30 @@ LONG RegistryStore::close() {
     return ERROR_SUCCESS;
 }
 
+RegistryStore::Value* RegistryStore::findLeftOut(std::string_view name) {
+    if (leftOutText_.empty() || !validName(name)) return nullptr;
+    const std::string wanted(name);
+    readValues(leftOutText_, &wanted);
+    return find(name);
+}
+
 void RegistryStore::load() {
-    values_.clear();
+    clearValues();
     dirty_ = false;
-    unreadable_ = false;
+    keepReason_ = nullptr;
     if (path_.empty()) return;
     // Non-blocking, so that a pipe at the path cannot stall the start.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return;
-        std::fprintf(stderr, "zarnith: cannot read settings file %s: %s; using defaults\n", path_.c_str(),
-                     std::strerror(errno));
-        unreadable_ = true;
+        logWarning("cannot read settings file %s: %s; using defaults", path_.c_str(), std::strerror(errno));
+        keepReason_ = "the existing file could not be read, so it is left as it is";
         return;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "zarnith: settings path %s is not a regular file; using defaults\n", path_.c_str());
-        unreadable_ = true;
+        logWarning("settings path %s is not a regular file; using defaults", path_.c_str());
+        keepReason_ = "the existing file could not be read, so it is left as it is";
         ::close(fd);
         return;
     }
@@ -307,57 +430,84 @@ void RegistryStore::load() {
         const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            std::fprintf(stderr, "zarnith: cannot read settings file %s: %s; using defaults\n", path_.c_str(),
-                         std::strerror(errno));
-            unreadable_ = true;
+            logWarning("cannot read settings file %s: %s; using defaults", path_.c_str(), std::strerror(errno));
+            keepReason_ = "the existing file could not be read, so it is left as it is";
             ::close(fd);
             return;
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
     }
+    char probe = 0;
+    const bool larger = done == MaxFileSize && ::read(fd, &probe, 1) == 1;
     ::close(fd);
     text.resize(done);
     parse(text, subKey_);
+
+    if (larger) {
+        logWarning("settings file %s is larger than %zu KiB; only its beginning is read, and the file is left as it is",
+                   path_.c_str(), MaxFileSize >> 10);
+        keepReason_ = "the existing file is too large to be read in full, so it is left as it is";
+    } else if (!madeSense_) {
+        logWarning("settings file %s is not in the registry editor's format; using defaults, and the file is left "
+                   "as it is",
+                   path_.c_str());
+        keepReason_ = "the existing file is not in the registry editor's format, so it is left as it is";
+    }
+    if (dropped_ > 0)
+        logWarning("settings file %s holds more values than the %zu kept, or values too long; the game's own values "
+                   "are kept, the other values left out will be missing from the next save",
+                   path_.c_str(), valueLimit_);
 }
 
-void RegistryStore::parse(std::string_view text, std::string_view subKey) {
-    values_.clear();
+void RegistryStore::parse(std::string_view bytes, std::string_view subKey) {
+    clearValues();
     dirty_ = false;
     if (subKey_ != subKey) subKey_ = std::string(subKey);
     loaded_ = true;
+    leftOutText_.clear();
+    dropped_ = 0;
 
     std::string decoded;
-    if (text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE) {
-        decoded = fromUtf16(text.substr(2));
-        text = decoded;
-    } else if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
-    }
+    const std::string_view text = decodeText(bytes, decoded);
+    readValues(text, nullptr);
+    // The left-out values are looked up in the text when the program asks for one.
+    if (dropped_ > 0) leftOutText_.assign(text);
+}
 
+void RegistryStore::readValues(std::string_view text, const std::string* onlyName) {
+    const Origin origin = onlyName != nullptr ? Origin::Program : Origin::File;
     bool inSection = false;
+    bool anyContent = false;
+    bool recognised = false;
     std::string name;
     std::string joined;
     std::vector<BYTE> bytes;
     size_t position = 0;
     while (position < text.size()) {
-        size_t end = text.find('\n', position);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = trim(text.substr(position, end - position));
-        position = end + 1;
+        std::string_view line = trim(nextLine(text, position));
 
         if (line.empty() || line.front() == ';') continue;
+        anyContent = true;
+        if (equalsIgnoringCase(line, FileHeader) || equalsIgnoringCase(line, OldFileHeader)) {
+            recognised = true;
+            continue;
+        }
         if (line.front() == '[') {
+            recognised = recognised || line.back() == ']';
             inSection = line.back() == ']' && line.size() > RootName.size() + 2 &&
                         equalsIgnoringCase(line.substr(1, RootName.size()), RootName) &&
                         equalsIgnoringCase(line.substr(1 + RootName.size(), line.size() - 2 - RootName.size()),
-                                           subKey);
+                                           subKey_);
             continue;
         }
         if (!inSection || line.front() != '"') continue;
 
         size_t nameEnd = 0;
-        if (!parseQuoted(line, MaxNameLength, &name, &nameEnd)) continue;
+        const Quoted quotedName = parseQuoted(line, MaxNameLength, &name, &nameEnd);
+        if (quotedName == Quoted::TooLong && onlyName == nullptr) ++dropped_;
+        if (quotedName != Quoted::Read || !validName(name)) continue;
+        const bool wanted = onlyName == nullptr || equalsIgnoringCase(name, *onlyName);
         std::string_view rest = trim(line.substr(nameEnd));
         if (rest.empty() || rest.front() != '=') continue;
         rest = trim(rest.substr(1));
@@ -366,10 +516,7 @@ void RegistryStore::parse(std::string_view text, std::string_view subKey) {
         if (rest.substr(0, 3) == "hex" && !rest.empty() && rest.back() == '\\') {
             joined.assign(rest.substr(0, rest.size() - 1));
             while (position < text.size() && joined.size() <= 4 * (MaxBinaryLength + 16)) {
-                end = text.find('\n', position);
-                if (end == std::string_view::npos) end = text.size();
-                std::string_view next = trim(text.substr(position, end - position));
-                position = end + 1;
+                std::string_view next = trim(nextLine(text, position));
                 const bool more = !next.empty() && next.back() == '\\';
                 joined.append(more ? next.substr(0, next.size() - 1) : next);
                 if (!more) break;
@@ -377,20 +524,20 @@ void RegistryStore::parse(std::string_view text, std::string_view subKey) {
             rest = joined;
         }
 
-        if (rest.empty()) continue;
+        if (rest.empty() || !wanted) continue;
+        bool kept = true;
         if (rest == "-") {
-            for (size_t i = 0; i < values_.size(); ++i) {
-                if (equalsIgnoringCase(values_[i].name, name)) {
-                    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(i));
-                    break;
-                }
-            }
+            remove(name);
         } else if (rest.front() == '"') {
             std::string value;
             size_t valueEnd = 0;
-            if (!parseQuoted(rest, MaxStringLength, &value, &valueEnd) || !trim(rest.substr(valueEnd)).empty())
-                continue;
-            store(name, REG_SZ, reinterpret_cast<const BYTE*>(value.data()), value.size(), false);
+            const Quoted quotedValue = parseQuoted(rest, MaxStringLength, &value, &valueEnd);
+            if (quotedValue == Quoted::TooLong) {
+                kept = false;
+            } else {
+                if (quotedValue != Quoted::Read || !trim(rest.substr(valueEnd)).empty()) continue;
+                kept = store(name, REG_SZ, reinterpret_cast<const BYTE*>(value.data()), value.size(), false, origin);
+            }
         } else if (rest.substr(0, 6) == "dword:") {
             const std::string_view digits = trim(rest.substr(6));
             if (digits.empty() || digits.size() > 8) continue;
@@ -404,7 +551,7 @@ void RegistryStore::parse(std::string_view text, std::string_view subKey) {
             if (!good) continue;
             BYTE raw[4];
             std::memcpy(raw, &number, 4);
-            store(name, REG_DWORD, raw, 4, false);
+            kept = store(name, REG_DWORD, raw, 4, false, origin);
         } else if (rest.substr(0, 3) == "hex") {
             DWORD type = REG_BINARY;
             std::string_view list = rest.substr(3);
@@ -424,10 +571,17 @@ void RegistryStore::parse(std::string_view text, std::string_view subKey) {
             }
             if (list.empty() || list.front() != ':') continue;
             const size_t limit = type == REG_SZ ? MaxStringLength + 1 : MaxBinaryLength;
-            if (!parseHexBytes(list.substr(1), limit, &bytes)) continue;
-            store(name, type, bytes.data(), bytes.size(), false);
+            // A list longer than the limit is left out; any other damage skips the line.
+            if (!parseHexBytes(list.substr(1), limit, &bytes)) {
+                if (bytes.size() == limit) kept = false;
+                else continue;
+            } else {
+                kept = store(name, type, bytes.data(), bytes.size(), false, origin);
+            }
         }
+        if (!kept && onlyName == nullptr) ++dropped_;
     }
+    if (onlyName == nullptr) madeSense_ = recognised || !anyContent;
 }
 
 std::string RegistryStore::format() const {
@@ -438,7 +592,15 @@ std::string RegistryStore::format() const {
     out.append(subKey_);
     out.append("]\n");
     char number[16];
+    size_t programValues = 0;
+    for (const Value& value : values_)
+        if (value.program) ++programValues;
+    size_t othersLeft = programValues < valueLimit_ ? valueLimit_ - programValues : 0;
     for (const Value& value : values_) {
+        if (!value.program) {
+            if (othersLeft == 0) continue;
+            --othersLeft;
+        }
         appendQuoted(&out, value.name);
         out.push_back('=');
         if (value.type == REG_DWORD && value.data.size() == 4) {
@@ -475,6 +637,7 @@ bool RegistryStore::save() {
         return false;
     }
 
+    removeStaleTemporaries(folder, base);
     std::string temporary = folder + "/." + base + ".XXXXXX";
     int fd = -1;
     if (fault_ == SaveFault::CreateTemporary) {
@@ -526,8 +689,8 @@ bool RegistryStore::save() {
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd >= 0) {
         if (::fsync(folderFd) != 0 && errno != EINVAL && errno != EROFS)
-            std::fprintf(stderr, "zarnith: settings saved to %s, but the folder could not be flushed: %s\n",
-                         path_.c_str(), std::strerror(errno));
+            logWarning("settings saved to %s, but the folder could not be flushed: %s", path_.c_str(),
+                       std::strerror(errno));
         ::close(folderFd);
     }
     return true;
