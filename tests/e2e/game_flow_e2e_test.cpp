@@ -2,6 +2,7 @@
 // the menus, a game with its waves, pauses and lost lives, the hall of fame, the credits.
 #include "app/game_app.h"
 #include "e2e/game_script.h"
+#include "e2e/game_run_fixture.h"
 #include "e2e/json_reader.h"
 #include "e2e/sim_runner.h"
 
@@ -27,18 +28,7 @@ std::string invulnerable() {
     return s;
 }
 
-class GameFlowE2e : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
-    test::SimResult run(const std::string& script) {
-        test::SimResult r = folder_.run(script);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r;
-    }
-    static std::string state(const JsonValue& d) { return d["gameState"].text; }
-
-    test::SimFolder folder_;
-};
+class GameFlowE2e : public test::GameRunE2e {};
 
 TEST_F(GameFlowE2e, IdleChainFromTheTitleRoundTheScreens) {
     const auto r = run("frames 1\nuntil MainMenu 3000\ndump\nuntil HallOfFameScreen 2000\ndump\n"

@@ -1,6 +1,7 @@
 // A whole game played with the pad alone through zarnith-sim's pad directives: the menus,
 // steering, firing, pause, lost lives, the initials and the hall of fame; a pad removed and
 // plugged in again during play.
+#include "e2e/game_run_fixture.h"
 #include "e2e/json_reader.h"
 #include "e2e/sim_runner.h"
 
@@ -25,18 +26,7 @@ std::string joined(const JsonValue& v) {
     return all;
 }
 
-class GamepadE2e : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_FALSE(folder_.path().empty()); }
-    test::SimResult run(const std::string& script) {
-        test::SimResult r = folder_.run(script);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r;
-    }
-    static std::string state(const JsonValue& d) { return d["gameState"].text; }
-
-    test::SimFolder folder_;
-};
+class GamepadE2e : public test::GameRunE2e {};
 
 TEST_F(GamepadE2e, AWholeGameFromTheTitleToTheHallOfFame) {
     std::string s = "pad connect\nframes 2\n";
