@@ -2,6 +2,7 @@
 // blue-green-red-alpha order; damaged pictures and pictures that claim too much.
 #include "host/files/image_reader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -134,20 +135,24 @@ public:
     using Bytes = std::vector<uint8_t>;
 
     static Bytes segment(uint8_t marker, const Bytes& body) {
-        Bytes out = {0xFF, marker, static_cast<uint8_t>((body.size() + 2) >> 8), static_cast<uint8_t>(body.size() + 2)};
-        out.insert(out.end(), body.begin(), body.end());
+        Bytes out(body.size() + 4);
+        out[0] = 0xFF;
+        out[1] = marker;
+        out[2] = static_cast<uint8_t>((body.size() + 2) >> 8);
+        out[3] = static_cast<uint8_t>(body.size() + 2);
+        std::copy(body.begin(), body.end(), out.begin() + 4);
         return out;
     }
     static Bytes quantisation(uint8_t table) {
-        Bytes body = {table};
-        body.resize(65, 1);
+        Bytes body(65, 1);
+        body[0] = table;
         return segment(0xDB, body);
     }
     // One code of length 1 for symbol 0: DC difference 0, or end-of-block for AC.
     static Bytes huffman(uint8_t kind, uint8_t table) {
-        Bytes body = {static_cast<uint8_t>(kind << 4 | table), 1};
-        body.resize(17, 0);
-        body.push_back(0);
+        Bytes body(18, 0);
+        body[0] = static_cast<uint8_t>(kind << 4 | table);
+        body[1] = 1;
         return segment(0xC4, body);
     }
     static Bytes frame(bool progressive, uint16_t width, uint8_t quantisationTable) {

@@ -147,7 +147,9 @@ public:
         }
         return *this;
     }
-    void append(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
+    void append(const std::string& s) {
+        for (char c : s) bytes.push_back(static_cast<BYTE>(c));
+    }
 
     std::vector<BYTE> bytes;
 };

@@ -163,10 +163,13 @@ private:
     }
 
     bool startOnNumber(const std::string& path, int number) {
-        const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        std::string lock = "/tmp/.X";
+        lock += std::to_string(number);
+        lock += "-lock";
         struct stat info;
         if (stat(lock.c_str(), &info) == 0) return false;
-        const std::string name = ":" + std::to_string(number);
+        std::string name = ":";
+        name += std::to_string(number);
         const pid_t pid = spawn(path, name.c_str(), nullptr);
         if (pid < 0) return false;
         for (int waited = 0; waited < StartTimeoutMs; waited += 20) {
