@@ -306,12 +306,14 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
 
 // Where a point of the cockpit model appears from the cockpit camera (at (0, 0.4, -0.3) looking
 // along +z, 45 degrees high): x and y in -1..1 on a screen of the given aspect.
+// The model may sit up to 0.05 off in each direction (the eye's wobble): eye moves the camera
+// by the opposite amount.
 struct ScreenPoint {
     float x, y, depth;
 };
-ScreenPoint fromCockpitCamera(const aiVector3D& p, float aspect) {
+ScreenPoint fromCockpitCamera(const aiVector3D& p, float aspect, float eyeX = 0.0f, float eyeY = 0.0f) {
     const float depth = p.z + 0.3f, t = 0.41421356f;
-    return {p.x / (depth * t * aspect), (p.y - 0.4f) / (depth * t), depth};
+    return {(p.x - eyeX) / (depth * t * aspect), (p.y - 0.4f - eyeY) / (depth * t), depth};
 }
 
 // The HUD's corners at a screen size, in pixels: lives and health gauge, radar, the time and
@@ -365,19 +367,22 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
     }
 }
 
-// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9 (with
-// the eye's wobble), so space never shows through under the instruments.
+// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9, however
+// the eye wobbles, so space never shows through under the instruments or between its faces.
 TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
     Assimp::Importer importer;
     const aiScene* cockpit = readMesh(importer, path("cockpit.x"));
     ASSERT_NE(cockpit, nullptr);
     const float aspect = 16.0f / 9.0f;
+    for (auto [eyeX, eyeY] : {std::pair{0.0f, 0.0f}, std::pair{0.05f, 0.05f}, std::pair{-0.05f, -0.05f},
+                              std::pair{0.05f, -0.05f}, std::pair{-0.05f, 0.05f}}) {
     std::vector<std::array<ScreenPoint, 3>> triangles;
     for (unsigned m = 0; m < cockpit->mNumMeshes; ++m) {
         const aiMesh* mesh = cockpit->mMeshes[m];
         for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
             std::array<ScreenPoint, 3> t;
-            for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(mesh->mVertices[mesh->mFaces[f].mIndices[k]], aspect);
+            for (int k = 0; k < 3; ++k)
+                t[static_cast<size_t>(k)] = fromCockpitCamera(mesh->mVertices[mesh->mFaces[f].mIndices[k]], aspect, eyeX, eyeY);
             triangles.push_back(t);
         }
     }
@@ -389,8 +394,12 @@ TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
         }
         return false;
     };
-    for (float y = -0.55f; y >= -1.12f; y -= 0.02f)
-        for (float x = -1.08f; x <= 1.08f; x += 0.02f) EXPECT_TRUE(covered(x, y)) << "a gap at " << x << ", " << y;
+    int gaps = 0;
+    for (float y = -0.52f; y >= -1.0f; y -= 0.0025f)
+        for (float x = -1.0f; x <= 1.0f; x += 0.02f)
+            if (!covered(x, y) && gaps++ < 3) ADD_FAILURE() << "a gap at " << x << ", " << y << " with the eye at " << eyeX << ", " << eyeY;
+    EXPECT_EQ(gaps, 0);
+    }
 }
 
 // In the intermission the ship, turned upside down and nose towards -z, drifts in along the z
