@@ -304,12 +304,14 @@ TEST_F(DataSetTest, CockpitLiesBeyondTheNearPlaneAndTheSpeedBarStartsAtZero) {
 
 // Where a point of the cockpit model appears from the cockpit camera (at (0, 0.4, -0.3) looking
 // along +z, 45 degrees high): x and y in -1..1 on a screen of the given aspect.
+// The model may sit up to 0.05 off in each direction (the eye's wobble): eye moves the camera
+// by the opposite amount.
 struct ScreenPoint {
     float x, y, depth;
 };
-ScreenPoint fromCockpitCamera(const Vector3& p, float aspect) {
+ScreenPoint fromCockpitCamera(const Vector3& p, float aspect, float eyeX = 0.0f, float eyeY = 0.0f) {
     const float depth = p.z + 0.3f, t = 0.41421356f;
-    return {p.x / (depth * t * aspect), (p.y - 0.4f) / (depth * t), depth};
+    return {(p.x - eyeX) / (depth * t * aspect), (p.y - 0.4f - eyeY) / (depth * t), depth};
 }
 
 // The HUD's corners at a screen size, in pixels: lives and health gauge, radar, the time and
@@ -358,28 +360,35 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
     }
 }
 
-// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9 (with
-// the eye's wobble), so space never shows through under the instruments.
+// Below the cowl the dashboard covers the screen to its edges at every width up to 16:9, however
+// the eye wobbles, so space never shows through under the instruments or between its faces.
 TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
     const Mesh cockpit(path("cockpit.x"));
     ASSERT_TRUE(cockpit.ok());
     const float aspect = 16.0f / 9.0f;
-    std::vector<std::array<ScreenPoint, 3>> triangles;
-    for (DWORD f = 0; f < cockpit.decoded().faceCount(); ++f) {
-        std::array<ScreenPoint, 3> t;
-        for (int k = 0; k < 3; ++k) t[static_cast<size_t>(k)] = fromCockpitCamera(cockpit.position(cockpit.corner(f, k)), aspect);
-        triangles.push_back(t);
-    }
-    auto covered = [&](float x, float y) {
-        for (const auto& t : triangles) {
-            auto side = [&](const ScreenPoint& a, const ScreenPoint& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
-            const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
-            if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+    for (auto [eyeX, eyeY] : {std::pair{0.0f, 0.0f}, std::pair{0.05f, 0.05f}, std::pair{-0.05f, -0.05f},
+                              std::pair{0.05f, -0.05f}, std::pair{-0.05f, 0.05f}}) {
+        std::vector<std::array<ScreenPoint, 3>> triangles;
+        for (DWORD f = 0; f < cockpit.decoded().faceCount(); ++f) {
+            std::array<ScreenPoint, 3> t;
+            for (int k = 0; k < 3; ++k)
+                t[static_cast<size_t>(k)] = fromCockpitCamera(cockpit.position(cockpit.corner(f, k)), aspect, eyeX, eyeY);
+            triangles.push_back(t);
         }
-        return false;
-    };
-    for (float y = -0.55f; y >= -1.12f; y -= 0.02f)
-        for (float x = -1.08f; x <= 1.08f; x += 0.02f) EXPECT_TRUE(covered(x, y)) << "a gap at " << x << ", " << y;
+        auto covered = [&](float x, float y) {
+            for (const auto& t : triangles) {
+                auto side = [&](const ScreenPoint& a, const ScreenPoint& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+                const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+                if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+            }
+            return false;
+        };
+        int gaps = 0;
+        for (float y = -0.52f; y >= -1.0f; y -= 0.0025f)
+            for (float x = -1.0f; x <= 1.0f; x += 0.02f)
+                if (!covered(x, y) && gaps++ < 3) ADD_FAILURE() << "a gap at " << x << ", " << y << " with the eye at " << eyeX << ", " << eyeY;
+        EXPECT_EQ(gaps, 0);
+    }
 }
 
 // In the intermission the ship, turned upside down and nose towards -z, drifts in along the z

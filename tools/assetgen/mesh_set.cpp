@@ -674,8 +674,11 @@ void makeCockpit(AssetStore& out) {
     cockpitQuad(mesh, {-2.0f, 0.88f, 2.0f, 1.5f, 1.13f, 1.13f, {0.0f, 0.0f, 1.0f, 0.25f}});
     // Subset 5: the dashboard's cowl and the plain lower console under the console face.
     material("cockpitframe.jpg", 0.65f, 0.7f);
-    cockpitQuad(mesh, {ConsoleLeft, ConsoleTop, ConsoleRight, CowlTop, CowlDepth, CowlDepth, {0.0f, 0.75f, 1.0f, 1.0f}});
-    cockpitQuad(mesh, {ConsoleLeft, -1.35f, ConsoleRight, ConsoleBottom, LowerConsoleDepth, LowerConsoleDepth,
+    // Both reach a little over the console face, so the eye's wobble never opens a gap between
+    // faces at different depths.
+    const float overlap = 0.012f;
+    cockpitQuad(mesh, {ConsoleLeft, ConsoleTop - overlap, ConsoleRight, CowlTop, CowlDepth, CowlDepth, {0.0f, 0.75f, 1.0f, 1.0f}});
+    cockpitQuad(mesh, {ConsoleLeft, -1.35f, ConsoleRight, ConsoleBottom + overlap, LowerConsoleDepth, LowerConsoleDepth,
                        {0.0f, 0.3f, 1.0f, 0.7f}});
     // Subsets 6, 7 and 8: the extra instruments of the later waves, set into the console face.
     for (int k = 0; k < 3; ++k) {
