@@ -359,8 +359,10 @@ Image laserBolt(Colour core, Colour edge) {
     return image;
 }
 
-// The fireball's frames: sharp enough for an explosion that fills the screen up close.
-constexpr int ExplosionFrameSize = 512;
+// The fireball's frames: sharp enough for an explosion that fills the screen up close, yet
+// the sixty of them with their mip chains stay a small share of the game's memory (at 512
+// pixels they doubled the game's peak resident size and its start-up time).
+constexpr int ExplosionFrameSize = 256;
 
 // One frame of the fireball at time t seconds (0..2). The quad is drawn 8 wide by 6 high, so the
 // ball is painted narrower than tall to come out round.
