@@ -3,6 +3,7 @@
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_device.h"
 #include "host/headless/recording_device.h"
+#include "host/leak_check.h"
 #include "host/run_log.h"
 #include "host/sdl/sdl_window_system.h"
 
@@ -101,6 +102,7 @@ void SdlDisplay::probe() {
     {
         GlContext context(window);
         if (context.valid()) {
+            pinLoadedLibrariesForLeakCheck();
             GLint maxTexture = 0;
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
             maxTextureSize_ = maxTexture > 0 ? static_cast<DWORD>(maxTexture) : 0;
@@ -120,6 +122,9 @@ void SdlDisplay::reportMissingOpenGl(SDL_Window* window) {
         logWarning("needs OpenGL 3.3 core; this driver offers no OpenGL context (SDL: %s)", SDL_GetError());
         return;
     }
+    // Sanitizer builds: the driver's modules stay loaded after this context goes, so a leak
+    // of theirs is named (and suppressed) rather than reported from an unknown module.
+    pinLoadedLibrariesForLeakCheck();
     const std::string version = shortVersion(glString(GL_VERSION));
     const std::string renderer = shortRenderer(glString(GL_RENDERER));
     logWarning("needs OpenGL 3.3 core; this driver offers %s (%s)", version.c_str(), renderer.c_str());
