@@ -3,18 +3,12 @@
 #include "app/game_app.h"
 
 #include "platform/host.h"
+#include "platform/saturating_cast.h"
 #include "shell/sound_bank.h"
 
 namespace zarnith {
 
 namespace {
-
-int32_t truncToLevel(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 LONG clampVolume(int32_t value) {
     if (value < -10000) return -10000;
@@ -23,7 +17,7 @@ LONG clampVolume(int32_t value) {
 }
 
 DWORD engineFrequency(float speed) {
-    const int64_t frequency = 4000 - static_cast<int64_t>(truncToLevel(-44100.0f * speed));
+    const int64_t frequency = 4000 - static_cast<int64_t>(truncToInt32(-44100.0f * speed));
     if (frequency < 4000) return 4000;
     if (frequency > 44100) return 44100;
     return static_cast<DWORD>(frequency);
@@ -131,7 +125,7 @@ void GameApp::attractStep() {
     if (t > 35.0f && t < 45.0f) {
         ship->thrust += dt * 0.05f;
         ship->rollRate -= dt * 0.25f;
-        setCueVolume(engineCue, clampVolume(truncToLevel((t - 35.0f) * 0.1f * -10000.0f + 1.0f)));
+        setCueVolume(engineCue, clampVolume(truncToInt32((t - 35.0f) * 0.1f * -10000.0f + 1.0f)));
     }
     ship->update(dt, invertPitch != 0, static_cast<float>(sensitivity) * 0.1f + 0.5f, headlightOn != 0);
     if (t > 5.0f) asteroids->update(dt, Vec3{0.0f, 0.0f, 0.0f});
@@ -154,7 +148,7 @@ void GameApp::waveIntroStep() {
     stateTimer += elapsedTime;
     // The engine start repeats whenever it ends during the introduction.
     if (engineStartCue != nullptr && !cuePlaying(engineStartCue)) restartCue(engineStartCue);
-    setCueVolume(menuLoop2Cue, clampVolume(truncToLevel(stateTimer * -5000.0f)));
+    setCueVolume(menuLoop2Cue, clampVolume(truncToInt32(stateTimer * -5000.0f)));
     if (controls.enter != 0 && stateTimer > 0.15f) {
         stopCue(engineStartCue);
         stateTimer = 6.0f;
@@ -220,7 +214,7 @@ HRESULT GameApp::playingStep() {
     if (asteroidLeft == 0 && gameState == GameState::Playing && ship->health > 0.0f) {
         gameState = GameState::WaveCleared;
         stateTimer = 0.0f;
-        if (ship->health == 1.0f) waveScore = truncToLevel(static_cast<float>(waveScore) * 1.5f);
+        if (ship->health == 1.0f) waveScore = truncToInt32(static_cast<float>(waveScore) * 1.5f);
         score += static_cast<uint32_t>(waveScore);
         waveScore = 0;
         stopCue(dangerCue);
@@ -400,8 +394,8 @@ void GameApp::intermissionStep() {
     stateTimer += dt;
     const float t = stateTimer;
     if (engineCue != nullptr && !cuePlaying(engineCue)) loopCue(engineCue);
-    if (t < 7.0f) setCueVolume(engineCue, clampVolume(truncToLevel((1.0f - t / 7.0f) * -10000.0f)));
-    if (t > 22.0f) setCueVolume(engineCue, clampVolume(truncToLevel((t - 22.0f) / 3.0f * -10000.0f)));
+    if (t < 7.0f) setCueVolume(engineCue, clampVolume(truncToInt32((1.0f - t / 7.0f) * -10000.0f)));
+    if (t > 22.0f) setCueVolume(engineCue, clampVolume(truncToInt32((t - 22.0f) / 3.0f * -10000.0f)));
     if (t > 5.0f && t < 18.0f) {
         // Drifting towards the station at the origin.
         const Vec3 position = ship->getPosition();

@@ -2,6 +2,8 @@
 // and depth settings, and the 2D images, texts and HUD on top.
 #include "app/game_app.h"
 
+#include "platform/saturating_cast.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,14 +44,6 @@ float foldFade(float a) {
     if (a <= 1.0f) return a;
     if (a < 2.0f) return 2.0f - a;
     return 0.0f;
-}
-
-// Truncation toward zero that stays defined for values no int holds (and NaN, as 0).
-int32_t truncToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 Mat44 identityMatrix() {
@@ -461,8 +455,8 @@ private:
 
         if (!sameBits(app.waveTimeLeft, NoTimeLimit)) {
             image(27, 78.0f - halfWidth, 40.0f - halfHeight, 256.0f, 16.0f);
-            const int32_t minutes = truncToInt(app.waveTimeLeft * 0.016666668f);
-            const int32_t seconds = truncToInt(app.waveTimeLeft) % 60;
+            const int32_t minutes = truncToInt32(app.waveTimeLeft * 0.016666668f);
+            const int32_t seconds = truncToInt32(app.waveTimeLeft) % 60;
             std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
             readOut(text, 6.0f, height - 38.0f);
         }

@@ -1,5 +1,6 @@
 #include "world/collision_pass.h"
 
+#include "platform/saturating_cast.h"
 #include "shell/sound_cue.h"
 
 #include <cmath>
@@ -55,8 +56,8 @@ void play(SoundCue* cue) {
 // leaves no finite share (0 or less, not a number) takes the largest divisor.
 uint32_t boltDivisor(float difficulty) {
     const float share = 10.0f / (difficulty * 2.5f);
-    if (!(share >= 0.0f) || share >= 4294967040.0f) return 0xFFFFFF00u;
-    return static_cast<uint32_t>(share);
+    if (!(share >= 0.0f)) return UINT32_MAX;
+    return truncToUint32(share);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "world/enemy_fleet.h"
 
 #include "platform/random.h"
+#include "platform/saturating_cast.h"
 #include "shell/sound_cue.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
@@ -46,12 +47,7 @@ Vec3 transformed(float x, float y, float z, const Mat44& m) {
 
 // The iteration count of the aim prediction: difficulty x 6 truncated; a value that no
 // count can hold (negative or not a number) gives none.
-uint32_t aimIterations(float difficulty) {
-    const float n = difficulty * 6.0f;
-    if (!(n >= 1.0f)) return 0;
-    if (n >= 4294967040.0f) return 4294967040u;
-    return static_cast<uint32_t>(n);
-}
+uint32_t aimIterations(float difficulty) { return truncToUint32(difficulty * 6.0f); }
 
 // One of the four draws of a start orientation: -1, 0 or 1.
 float unitDraw() { return static_cast<float>(gameRand() % 3 - 1); }
