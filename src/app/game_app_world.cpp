@@ -5,6 +5,7 @@
 #include "platform/random.h"
 #include "platform/saturating_cast.h"
 #include "shell/sound_bank.h"
+#include "world/scoring.h"
 
 #include <cstdint>
 
@@ -53,14 +54,7 @@ void GameApp::buildWaveTable() {
     }
 }
 
-int32_t GameApp::awardPoints(uint32_t base) {
-    if (shotsSinceScore == 0) shotsSinceScore = 1;
-    const float product = static_cast<float>(base / shotsSinceScore) * difficulty;
-    const int32_t points = truncToInt32(product);
-    waveScore += points;
-    shotsSinceScore = 0;
-    return points;
-}
+int32_t GameApp::awardPoints(uint32_t base) { return scoreHit(base, difficulty, waveScore, shotsSinceScore); }
 
 void GameApp::damageEffects(const Vec3& position, const Mat44& rotation, float speed, float health) {
     if (health < 0.5f) {

@@ -2,6 +2,7 @@
 
 #include "platform/saturating_cast.h"
 #include "shell/sound_cue.h"
+#include "world/scoring.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ constexpr int32_t BoltSpark = 20;
 constexpr BYTE Shockwave = 1;
 constexpr BYTE NoShockwave = 0;
 
-constexpr int32_t EnemyHitValue = 500;
+constexpr uint32_t EnemyHitValue = 500;
 
 // The square of a distance 1/128 beyond threshold: far more than the rounding of a squared
 // length and its root, so a pair at or past it fails the exact test as well.
@@ -254,7 +255,7 @@ void CollisionPass::boltsAgainstAsteroids() {
 
                 // Whoever fired scores, and the blast reaches the player even at health 0.
                 const uint32_t s = rock.sizeClass;
-                scoringHit(5000 - 1000 * static_cast<int32_t>(s));
+                scoringHit(5000 - 1000 * s);
                 const Vec3 at = rock.position;
                 sizeSound(s);
                 breakUp(at, s);
@@ -321,12 +322,7 @@ void CollisionPass::satelliteLoss() {
     c_.lives -= 1;
 }
 
-void CollisionPass::scoringHit(int32_t base) {
-    if (c_.shotsSinceScore == 0) c_.shotsSinceScore = 1;
-    const int64_t share = static_cast<int64_t>(base) / static_cast<int64_t>(c_.shotsSinceScore);
-    c_.waveScore += static_cast<int32_t>(static_cast<float>(share) * c_.difficulty);
-    c_.shotsSinceScore = 0;
-}
+void CollisionPass::scoringHit(uint32_t base) { scoreHit(base, c_.difficulty, c_.waveScore, c_.shotsSinceScore); }
 
 uint32_t CollisionPass::satelliteLimit() const {
     return c_.satelliteCount < static_cast<uint32_t>(SatelliteSlots) ? c_.satelliteCount

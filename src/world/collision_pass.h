@@ -90,7 +90,7 @@ private:
     void sizeSound(uint32_t sizeClass);
     void breakUp(const Vec3& position, uint32_t sizeClass);
     void satelliteLoss();
-    void scoringHit(int32_t base);
+    void scoringHit(uint32_t base);
     uint32_t satelliteLimit() const;
     // The asteroid thresholds of a stage, for every slot: reach_[a] = radius + margin, and
     // the squared distance beyond which no pair can come within it. Measured at the start of
