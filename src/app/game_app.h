@@ -80,6 +80,8 @@ public:
     // Starts a cue once from its current position; an empty cue is skipped.
     static void playCue(SoundCue* cue, DWORD flags = 0);
     static void stopCue(SoundCue* cue);
+    // engine.wav's pitch at a ship speed: clamp(4000 - trunc(-44100 x speed), 4000, 44100) Hz.
+    static DWORD engineFrequencyOf(float speed);
     // Plays menuloop.wav once through; skipped without the music objects.
     void startMenuMusic();
 

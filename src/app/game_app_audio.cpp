@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include "platform/saturating_cast.h"
 #include "shell/sound_bank.h"
 
 #include <new>
@@ -101,6 +102,13 @@ void GameApp::playCue(SoundCue* cue, DWORD flags) {
 
 void GameApp::stopCue(SoundCue* cue) {
     if (cue != nullptr) cue->stop();
+}
+
+DWORD GameApp::engineFrequencyOf(float speed) {
+    const int64_t frequency = 4000 - static_cast<int64_t>(truncToInt32(-44100.0f * speed));
+    if (frequency < 4000) return 4000;
+    if (frequency > 44100) return 44100;
+    return static_cast<DWORD>(frequency);
 }
 
 void GameApp::startMenuMusic() {

@@ -16,13 +16,6 @@ LONG clampVolume(int32_t value) {
     return value;
 }
 
-DWORD engineFrequency(float speed) {
-    const int64_t frequency = 4000 - static_cast<int64_t>(truncToInt32(-44100.0f * speed));
-    if (frequency < 4000) return 4000;
-    if (frequency > 44100) return 44100;
-    return static_cast<DWORD>(frequency);
-}
-
 void loseLife(int32_t& lives) {
     if (lives > INT32_MIN) lives -= 1;
 }
@@ -95,7 +88,7 @@ void GameApp::attractStep() {
     stateTimer += dt;
 
     if (engineCue != nullptr && !cuePlaying(engineCue)) loopCue(engineCue);
-    setCueFrequency(engineCue, engineFrequency(ship->speed));
+    setCueFrequency(engineCue, engineFrequencyOf(ship->speed));
 
     if (stateTimer >= 45.0f || controls.enter != 0) {
         menuCursor = 0;

@@ -107,8 +107,7 @@ void GameApp::updateWorld() {
     }
 
     // The engine's pitch follows the speed.
-    const int64_t frequency = 4000 - static_cast<int64_t>(truncToInt32(-44100.0f * ship->speed));
-    setCueFrequency(engineCue, static_cast<DWORD>(clampLevel(frequency, 4000, 44100)));
+    setCueFrequency(engineCue, engineFrequencyOf(ship->speed));
 
     // The warning loops while the ship is badly hurt but still flying.
     if (ship->health < 0.2f && dangerCue != nullptr && !cuePlaying(dangerCue) && gameState == GameState::Playing)
