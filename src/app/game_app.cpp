@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/load_pass.h"
+#include "shell/cue_controls.h"
 
 namespace zarnith {
 

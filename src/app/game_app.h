@@ -77,9 +77,6 @@ public:
 
     // Audio (game_app_audio.cpp).
     HRESULT initAudio(HWND window);
-    // Starts a cue once from its current position; an empty cue is skipped.
-    static void playCue(SoundCue* cue, DWORD flags = 0);
-    static void stopCue(SoundCue* cue);
     // engine.wav's pitch at a ship speed: clamp(4000 - trunc(-44100 x speed), 4000, 44100) Hz.
     static DWORD engineFrequencyOf(float speed);
     // Plays menuloop.wav once through; skipped without the music objects.
@@ -111,14 +108,6 @@ public:
     // Enter, Left and Right alike flip the on/off option of row; other rows stay.
     void toggleOptionRow(int32_t row);
 
-    // Cue helpers shared by the flow and the world update (game_app_world.cpp); an empty cue
-    // or a cue without its buffer 0 is skipped and never playing.
-    static bool cuePlaying(SoundCue* cue);
-    static void loopCue(SoundCue* cue);
-    // Rewinds and plays.
-    static void restartCue(SoundCue* cue);
-    static void setCueVolume(SoundCue* cue, LONG volume);
-    static void setCueFrequency(SoundCue* cue, DWORD frequency);
     // Stops everything the music performance plays; skipped without music.
     void stopMusic();
 

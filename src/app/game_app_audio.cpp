@@ -1,6 +1,7 @@
 #include "app/game_app.h"
 
 #include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 
 #include <new>
@@ -94,14 +95,6 @@ HRESULT GameApp::initAudio(HWND target) {
 
     if (musicPerformance != nullptr && menuMusic != nullptr) menuMusic->Download(musicPerformance);
     return S_OK;
-}
-
-void GameApp::playCue(SoundCue* cue, DWORD flags) {
-    if (cue != nullptr) cue->play(0, flags);
-}
-
-void GameApp::stopCue(SoundCue* cue) {
-    if (cue != nullptr) cue->stop();
 }
 
 DWORD GameApp::engineFrequencyOf(float speed) {

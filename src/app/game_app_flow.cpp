@@ -4,6 +4,7 @@
 
 #include "platform/host.h"
 #include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 
 namespace zarnith {
@@ -110,8 +111,7 @@ void GameApp::attractStep() {
         ship->pitchRate -= dt * 0.02f;
         ship->rollRate += dt * 0.16666667f;
         if (lasers->fire(ship->getEyePosition(), shipRotation, ship->speed, 0)) {
-            stopCue(laserCue);
-            restartCue(laserCue);
+            replayCue(laserCue);
             ship->applyRecoil();
         }
     }
@@ -323,8 +323,7 @@ void GameApp::steerShip() {
     if (controls.thrust != 0) ship->thrust += dt * 0.025f;
     if (controls.fire != 0 && lasers->fire(ship->getEyePosition(), shipRotation, ship->speed, 0)) {
         shotsSinceScore += 1;
-        stopCue(laserCue);
-        restartCue(laserCue);
+        replayCue(laserCue);
         ship->applyRecoil();
     }
 }

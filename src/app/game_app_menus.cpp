@@ -3,6 +3,7 @@
 // for an option on and off, "{" and "}" around the value under the cursor.
 #include "app/game_app.h"
 
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include "shell/cue_controls.h"
+
 #include <cstdio>
 #include <cstring>
 

@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 #include "world/scoring.h"
 
@@ -124,26 +125,6 @@ void GameApp::updateWorld() {
     // The enemy engines, silent from 333.3 units.
     const float enemyDistance = enemies->nearestDistance(ship->getPosition());
     setCueVolume(marsShipEngineCue, clampLevel(truncToInt32(-30.0f * enemyDistance), -10000, 0));
-}
-
-bool GameApp::cuePlaying(SoundCue* cue) { return cue != nullptr && cue->isPlaying(); }
-
-void GameApp::loopCue(SoundCue* cue) { playCue(cue, DSBPLAY_LOOPING); }
-
-void GameApp::restartCue(SoundCue* cue) {
-    if (cue == nullptr) return;
-    cue->rewind();
-    cue->play(0, 0);
-}
-
-void GameApp::setCueVolume(SoundCue* cue, LONG volume) {
-    if (cue == nullptr) return;
-    if (IDirectSoundBuffer* buffer = cue->buffer(0)) buffer->SetVolume(volume);
-}
-
-void GameApp::setCueFrequency(SoundCue* cue, DWORD frequency) {
-    if (cue == nullptr) return;
-    if (IDirectSoundBuffer* buffer = cue->buffer(0)) buffer->SetFrequency(frequency);
 }
 
 void GameApp::stopMusic() {

@@ -1,7 +1,7 @@
 #include "world/collision_pass.h"
 
 #include "platform/saturating_cast.h"
-#include "shell/sound_cue.h"
+#include "shell/cue_controls.h"
 #include "world/scoring.h"
 
 #include <cmath>
@@ -49,10 +49,6 @@ inline bool closer(const Vec3& a, const Vec3& b, float threshold) {
 // 4 / class: an asteroid's radius.
 float radius(uint32_t sizeClass) { return 4.0f / static_cast<float>(sizeClass); }
 
-void play(SoundCue* cue) {
-    if (cue != nullptr) cue->play(0, 0);
-}
-
 // The player's share of an enemy bolt: trunc(10 / (difficulty x 2.5)). A difficulty that
 // leaves no finite share (0 or less, not a number) takes the largest divisor.
 uint32_t boltDivisor(float difficulty) {
@@ -80,7 +76,7 @@ void CollisionPass::enemiesAgainstPlayer() {
         if (!(ship.health > 0.0f) || enemy.alive == 0) continue;
         if (!closer(enemy.position, ship.position, EnemyPlayerRange)) continue;
         enemy.alive = 0;
-        play(c_.explosion1Cue);
+        playCue(c_.explosion1Cue);
         const Vec3 at = enemy.position;
         c_.explosions.spawn(at, WholeBlast, Shockwave);
         hurtPlayer(at, 1);
@@ -95,7 +91,7 @@ void CollisionPass::satellitesAgainstPlayer() {
         if (!(ship.health > 0.0f) || satellites.alive[l] == 0) continue;
         if (!closer(satellites.positions[l], ship.position, SatellitePlayerRange)) continue;
         satellites.alive[l] = 0;
-        play(c_.explosion1Cue);
+        playCue(c_.explosion1Cue);
         const Vec3 at = satellites.positions[l];
         c_.explosions.spawn(at, WholeBlast, Shockwave);
         hurtPlayer(at, 1);
@@ -151,7 +147,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (!closer(enemy.position, other.position, EnemyEnemyRange)) continue;
             other.alive = 0;
             enemy.alive = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             c_.explosions.spawn(other.position, WholeBlast, Shockwave);
             c_.explosions.spawn(enemy.position, SecondBlast, Shockwave);
         }
@@ -160,7 +156,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (enemy.alive == 0 || satellites.alive[l] == 0) continue;
             if (!closer(enemy.position, satellites.positions[l], SatelliteEnemyRange)) continue;
             satellites.alive[l] = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             const Vec3 at = satellites.positions[l];
             c_.explosions.spawn(at, WholeBlast, Shockwave);
             hurtSound(enemies.applyBlastDamage(static_cast<uint32_t>(e), at.x, at.y, at.z, 1));
@@ -206,7 +202,7 @@ void CollisionPass::satellitesAgainstBoltsAndAsteroids() {
             if (!closer(satellites.positions[l], bolt.position, BoltSatelliteRange)) continue;
             bolt.alive = 0;
             satellites.alive[l] = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             c_.explosions.spawn(satellites.positions[l], WholeBlast, Shockwave);
             satelliteLoss();
         }
@@ -290,17 +286,12 @@ void CollisionPass::hurtPlayer(const Vec3& point, uint32_t divisor) {
 }
 
 void CollisionPass::hurtSound(bool hurt) {
-    if (hurt && c_.hitCue != nullptr && !c_.hitCue->isPlaying()) c_.hitCue->play(0, 0);
+    if (hurt && !cuePlaying(c_.hitCue)) playCue(c_.hitCue);
 }
 
-void CollisionPass::restartHitSound() {
-    if (c_.hitCue == nullptr) return;
-    c_.hitCue->stop();
-    c_.hitCue->rewind();
-    c_.hitCue->play(0, 0);
-}
+void CollisionPass::restartHitSound() { replayCue(c_.hitCue); }
 
-void CollisionPass::sizeSound(uint32_t sizeClass) { play(sizeClass == 1 ? c_.explosion1Cue : c_.explosion2Cue); }
+void CollisionPass::sizeSound(uint32_t sizeClass) { playCue(sizeClass == 1 ? c_.explosion1Cue : c_.explosion2Cue); }
 
 void CollisionPass::breakUp(const Vec3& position, uint32_t sizeClass) {
     if (sizeClass >= 3) return;
@@ -312,10 +303,7 @@ void CollisionPass::breakUp(const Vec3& position, uint32_t sizeClass) {
 
 void CollisionPass::satelliteLoss() {
     if (!c_.playing) return;
-    if (c_.loseCue != nullptr) {
-        c_.loseCue->rewind();
-        c_.loseCue->play(0, 0);
-    }
+    restartCue(c_.loseCue);
     c_.stateTimer = 0.0f;
     c_.playing = false;
     c_.satelliteLost = true;

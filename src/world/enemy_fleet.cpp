@@ -2,7 +2,7 @@
 
 #include "platform/random.h"
 #include "platform/saturating_cast.h"
-#include "shell/sound_cue.h"
+#include "shell/cue_controls.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
 
@@ -136,11 +136,7 @@ void EnemyFleet::update(float dt, const Vec3& playerPosition, const Mat44& shipR
         if (orders.accelerate != 0) ship.thrust += thrustStep;
 
         if (orders.shoot != 0 && lasers.fire(ship.position, rotation, ship.speed, static_cast<int32_t>(cursor + 1))) {
-            if (fireSound != nullptr) {
-                fireSound->stop();
-                fireSound->rewind();
-                fireSound->play(0, 0);
-            }
+            replayCue(fireSound);
             applyRecoil(cursor);
         }
 
