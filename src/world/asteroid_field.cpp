@@ -1,6 +1,7 @@
 #include "world/asteroid_field.h"
 
 #include "platform/random.h"
+#include "world/far_side_wrap.h"
 #include "world/player_ship.h"
 
 namespace zarnith {
@@ -122,8 +123,7 @@ bool AsteroidField::update(float dt, const Vec3& centre) {
             a.spinAngle += TwoPi;
         }
         a.position = a.position + a.velocity * dt;
-        const Vec3 offset = a.position - centre;
-        if (D3DXVec3Length(&offset) > LeashRadius) a.position = centre + offset * -0.98f;
+        wrapToFarSide(a.position, centre, LeashRadius);
     }
     return any;
 }

@@ -8,6 +8,8 @@ namespace zarnith {
 class DebrisField : public MeshObject {
 public:
     static constexpr int PieceCount = 16;
+    // Farther than this from the centre a piece moves to the far side.
+    static constexpr float RecentreRadius = 64.0f;
 
     // Places the pieces in the cube around the origin.
     void scatter();

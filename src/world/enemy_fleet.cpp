@@ -3,6 +3,7 @@
 #include "platform/random.h"
 #include "platform/saturating_cast.h"
 #include "shell/cue_controls.h"
+#include "world/far_side_wrap.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
 
@@ -159,8 +160,7 @@ void EnemyFleet::update(float dt, const Vec3& playerPosition, const Mat44& shipR
         ship.speed *= speedDamping;
 
         // A ship left too far behind re-enters on the player's far side.
-        const Vec3 d = ship.position - playerPosition;
-        if (D3DXVec3Length(&d) > LeashRadius) ship.position = playerPosition - d * 0.98f;
+        wrapToFarSide(ship.position, playerPosition, LeashRadius);
     }
 }
 

@@ -8,6 +8,8 @@ namespace zarnith {
 class SatelliteSet : public MeshObject {
 public:
     static constexpr int Capacity = 8;
+    // Farther than this from the player a satellite moves to the far side.
+    static constexpr float LeashRadius = 256.0f;
 
     // Frees every slot.
     void clear();
