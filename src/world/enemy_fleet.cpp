@@ -6,6 +6,7 @@
 #include "world/far_side_wrap.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
+#include "world/start_orientation.h"
 
 #include <cmath>
 
@@ -50,9 +51,6 @@ Vec3 transformed(float x, float y, float z, const Mat44& m) {
 // count can hold (negative or not a number) gives none.
 uint32_t aimIterations(float difficulty) { return truncToUint32(difficulty * 6.0f); }
 
-// One of the four draws of a start orientation: -1, 0 or 1.
-float unitDraw() { return static_cast<float>(gameRand() % 3 - 1); }
-
 // orientation = rotation followed by the old orientation: the turn is about the ship's own axis.
 void turn(Quat& orientation, const Mat44& rotation) {
     Quat q;
@@ -88,14 +86,7 @@ void EnemyFleet::spawnWave(uint32_t count) {
         D3DXVec3Normalize(&unit, &direction);
         ship.position = unit * SpawnRadius;
 
-        Quat q;
-        q.w = unitDraw();
-        q.z = unitDraw();
-        q.y = unitDraw();
-        q.x = unitDraw();
-        D3DXQuaternionNormalize(&ship.orientation, &q);
-        const Quat& o = ship.orientation;
-        if (o.x == 0.0f && o.y == 0.0f && o.z == 0.0f && o.w == 0.0f) ship.orientation = Quat{0.0f, 0.0f, 1.0f, 0.0f};
+        ship.orientation = randomStartOrientation();
 
         ship.rollRate = 0.0f;
         ship.pitchRate = 0.0f;

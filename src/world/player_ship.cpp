@@ -1,6 +1,7 @@
 #include "world/player_ship.h"
 
 #include "platform/random.h"
+#include "world/start_orientation.h"
 
 #include <cmath>
 
@@ -45,15 +46,7 @@ Vec3 predictIntercept(const Vec3& shooter, const Vec3& boltVelocity, const Vec3&
 
 void PlayerShip::reset() {
     position = Vec3{0.0f, 0.0f, 0.0f};
-    // Each component is -1, 0 or 1, drawn w first and x last.
-    Quat q;
-    q.w = static_cast<float>(gameRand() % 3 - 1);
-    q.z = static_cast<float>(gameRand() % 3 - 1);
-    q.y = static_cast<float>(gameRand() % 3 - 1);
-    q.x = static_cast<float>(gameRand() % 3 - 1);
-    D3DXQuaternionNormalize(&orientation, &q);
-    if (orientation.x == 0.0f && orientation.y == 0.0f && orientation.z == 0.0f && orientation.w == 0.0f)
-        orientation = Quat{0.0f, 0.0f, 1.0f, 0.0f};
+    orientation = randomStartOrientation();
     health = 1.0f;
     thrust = 0.0f;
     yawRate = 0.0f;
