@@ -2,6 +2,7 @@
 
 #include "platform/random.h"
 #include "platform/saturating_cast.h"
+#include "render/glow_states.h"
 #include "shell/cue_controls.h"
 #include "world/far_side_wrap.h"
 #include "world/laser_bank.h"
@@ -273,12 +274,7 @@ void EnemyFleet::draw(const Mat44& viewProj) {
             }
         }
 
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        device->SetRenderState(D3DRS_ZBIAS, 16);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        setGlowStates(device);
 
         // The flame flickers with a new random length every frame and vanishes at rest.
         const float s = 2.0f * ship.speed + static_cast<float>(gameRand() % 20) * 0.025f * ship.speed;

@@ -1,6 +1,7 @@
 #include "world/player_ship.h"
 
 #include "platform/random.h"
+#include "render/glow_states.h"
 #include "world/start_orientation.h"
 
 #include <cmath>
@@ -150,12 +151,7 @@ void PlayerShip::draw(const Mat44& view, const Mat44& projection, const Mat44& f
         mesh->DrawSubset(0);
     }
 
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_ZBIAS, 16);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    setGlowStates(device);
 
     // Each flame flickers with its own draw and vanishes at rest. The left one turns with
     // the caller's rotation, the right one with the ship's own.
