@@ -308,15 +308,8 @@ HRESULT GameApp::applyDisplayMode() {
     selectedModeIndex = static_cast<UINT>(optionsModeIndex);
     windowed = info->windowed;
 
-    releaseDeviceResources();
-    deleteDeviceResources();
-    if (device != nullptr) {
-        const ULONG remaining = device->Release();
-        device = nullptr;
-        if (remaining != 0) return showError(D3DAPPERR_NONZEROREFCOUNT, ErrorKind::Exit);
-    }
-    const HRESULT hr = createGraphicsDevice();
-    if (FAILED(hr)) return showError(hr, ErrorKind::Exit);
+    const HRESULT hr = recreateGraphicsDevice();
+    if (FAILED(hr)) return hr;
 
     pause(false);
     startMenuMusic();

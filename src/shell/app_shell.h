@@ -51,6 +51,10 @@ public:
     HRESULT resetGraphicsDevice();
     HRESULT toggleFullscreen();
     HRESULT forceWindowed();
+    // Drops the device with everything the game made on it and creates it again for the
+    // catalogue's current choice. An exit-kind error when something still holds the old device
+    // or the new one cannot be made; S_OK otherwise.
+    HRESULT recreateGraphicsDevice();
     HRESULT destroyGraphics();
     HRESULT showError(HRESULT code, ErrorKind kind);
 

@@ -369,6 +369,13 @@ HRESULT AppShell::forceWindowed() {
     windowed = TRUE;
     ready = FALSE;
 
+    const HRESULT hr = recreateGraphicsDevice();
+    if (FAILED(hr)) return hr;
+    ready = TRUE;
+    return S_OK;
+}
+
+HRESULT AppShell::recreateGraphicsDevice() {
     releaseDeviceResources();
     deleteDeviceResources();
     if (device != nullptr) {
@@ -376,10 +383,8 @@ HRESULT AppShell::forceWindowed() {
         device = nullptr;
         if (remaining != 0) return showError(D3DAPPERR_NONZEROREFCOUNT, ErrorKind::Exit);
     }
-
     const HRESULT hr = createGraphicsDevice();
     if (FAILED(hr)) return showError(hr, ErrorKind::Exit);
-    ready = TRUE;
     return S_OK;
 }
 
