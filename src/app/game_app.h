@@ -133,6 +133,15 @@ public:
 
     // The letters that make the ship invulnerable, typed in order during play.
     static const char InvulnerabilityCode[8];
+    static constexpr int32_t InvulnerabilityCodeLength = 7;
+    // cheatProgress once the whole code is typed: the ship is invulnerable until the next game.
+    static constexpr int32_t InvulnerableMark = 10;
+    bool invulnerable() const { return cheatProgress == InvulnerableMark; }
+
+    // Least time between two accepted keys: in play and pause (keyTimer) and for Escape in
+    // the main and difficulty menus; and for every other menu and screen key (stateTimer).
+    static constexpr float KeyDelay = 0.2f;
+    static constexpr float MenuKeyDelay = 0.15f;
     // Nested re-entry runs stop at this depth.
     static constexpr int MaxReentryDepth = 8;
 
@@ -246,11 +255,19 @@ public:
     char modeText[MenuTextSize] = {};
     char sensitivityText[MenuTextSize] = {};
 
+    // How a state change starts the new state: its timer kept as it stands, set to 0, or set
+    // to 0 around an at-once run of the new state's step (re-entry, so that a menu's texts
+    // are in place for this frame's drawing).
+    enum class StateEntry { KeepTimer, ResetTimer, Reenter };
+    // The one way the flow changes state: gameState, then the timer as entry says. Answers
+    // what a re-entry's step answered, S_OK otherwise.
+    HRESULT enterState(GameState next, StateEntry entry);
+
 private:
     // The state steps of frameUpdate (game_app_flow.cpp, game_app_menus.cpp).
     HRESULT runState();
-    // Re-entry: the new state's step runs at once in a nested frameUpdate, between two
-    // resets of stateTimer.
+    // Re-entry into the state already set: its step runs at once in a nested frameUpdate,
+    // between two resets of stateTimer.
     HRESULT reenter();
     void attractStep();
     HRESULT mainMenuStep();

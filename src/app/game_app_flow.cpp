@@ -56,6 +56,13 @@ HRESULT GameApp::runState() {
     return S_OK;
 }
 
+HRESULT GameApp::enterState(GameState next, StateEntry entry) {
+    gameState = next;
+    if (entry == StateEntry::KeepTimer) return S_OK;
+    stateTimer = 0.0f;
+    return entry == StateEntry::Reenter ? reenter() : S_OK;
+}
+
 HRESULT GameApp::reenter() {
     stateTimer = 0.0f;
     HRESULT hr = S_OK;
@@ -81,7 +88,8 @@ void GameApp::finishGame() {
     menuCursor = 0;
     initialsLength = 0;
     gameInProgress = 0;
-    gameState = score > hallOfFame[HallOfFameSize - 1].score ? GameState::EnterInitials : GameState::HallOfFameScreen;
+    enterState(score > hallOfFame[HallOfFameSize - 1].score ? GameState::EnterInitials : GameState::HallOfFameScreen,
+               StateEntry::ResetTimer);
 }
 
 void GameApp::attractStep() {
@@ -94,9 +102,8 @@ void GameApp::attractStep() {
     if (stateTimer >= 45.0f || controls.enter != 0) {
         menuCursor = 0;
         if (cuePlaying(engineCue)) stopCue(engineCue);
-        gameState = GameState::MainMenu;
         keyTimer = 0.0f;
-        reenter();
+        enterState(GameState::MainMenu, StateEntry::Reenter);
     }
     const float t = stateTimer;
 
@@ -129,11 +136,10 @@ void GameApp::attractStep() {
 
 void GameApp::briefingStep() {
     stateTimer += elapsedTime;
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         playCue(menuBackCue);
-        stateTimer = 0.0f;
         score = 0;
-        gameState = GameState::WaveIntro;
+        enterState(GameState::WaveIntro, StateEntry::ResetTimer);
     }
 }
 
@@ -142,7 +148,7 @@ void GameApp::waveIntroStep() {
     // The engine start repeats whenever it ends during the introduction.
     if (engineStartCue != nullptr && !cuePlaying(engineStartCue)) restartCue(engineStartCue);
     setCueVolume(menuLoop2Cue, clampVolume(truncToInt32(stateTimer * -5000.0f)));
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         stopCue(engineStartCue);
         stateTimer = 6.0f;
     }
@@ -150,8 +156,6 @@ void GameApp::waveIntroStep() {
 }
 
 void GameApp::startWave() {
-    stateTimer = 0.0f;
-
     setCueFrequency(engineCue, 4000);
     setCueVolume(engineCue, 0);
     loopCue(engineCue);
@@ -180,14 +184,14 @@ void GameApp::startWave() {
     shotsSinceScore = 0;
     waveScore = 0;
     ship->setHeadlight(headlightOn != 0);
-    gameState = GameState::Playing;
+    enterState(GameState::Playing, StateEntry::ResetTimer);
 }
 
 void GameApp::enterPausedState() {
     stopPlayLoops();
     keyTimer = 0.0f;
     playCue(menuBackCue);
-    gameState = GameState::Paused;
+    enterState(GameState::Paused, StateEntry::KeepTimer);
 }
 
 HRESULT GameApp::playingStep() {
@@ -205,8 +209,7 @@ HRESULT GameApp::playingStep() {
 
     // Cleared: the last asteroid gone while the ship still flies.
     if (asteroidLeft == 0 && gameState == GameState::Playing && ship->health > 0.0f) {
-        gameState = GameState::WaveCleared;
-        stateTimer = 0.0f;
+        enterState(GameState::WaveCleared, StateEntry::ResetTimer);
         if (ship->health == 1.0f) waveScore = truncToInt32(static_cast<float>(waveScore) * 1.5f);
         score += static_cast<uint32_t>(waveScore);
         waveScore = 0;
@@ -214,25 +217,25 @@ HRESULT GameApp::playingStep() {
         restartCue(winCue);
     }
 
-    if (controls.pause != 0 && keyTimer > 0.2f) enterPausedState();
+    if (controls.pause != 0 && keyTimer > KeyDelay) enterPausedState();
 
-    if (controls.letterDown != 0 && keyTimer > 0.2f) {
+    if (controls.letterDown != 0 && keyTimer > KeyDelay) {
         keyTimer = 0.0f;
         typeCodeLetter();
     }
-    if (cheatProgress == 7) {
+    if (cheatProgress == InvulnerabilityCodeLength) {
         playCue(springCue);
-        cheatProgress = 10;
+        cheatProgress = InvulnerableMark;
         ship->health = 1.0f;
     }
 
-    if (controls.view != 0 && keyTimer > 0.2f) {
+    if (controls.view != 0 && keyTimer > KeyDelay) {
         keyTimer = 0.0f;
         viewMode += 1;
         if (viewMode > 1) viewMode = 0;
     }
 
-    if (controls.selfDestruct != 0 && keyTimer > 0.2f) {
+    if (controls.selfDestruct != 0 && keyTimer > KeyDelay) {
         ship->health = 0.0f;
         explosions->spawn(ship->getPosition(), 3, 1);
         playCue(menuBackCue);
@@ -240,14 +243,13 @@ HRESULT GameApp::playingStep() {
     }
 
     HRESULT hr = S_OK;
-    if (controls.escape != 0 && keyTimer > 0.2f) {
+    if (controls.escape != 0 && keyTimer > KeyDelay) {
         stopPlayLoops();
         keyTimer = 0.0f;
         playCue(menuBackCue);
         menuCursor = 0;
-        gameState = GameState::MainMenu;
         startMenuMusic();
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
 
     steerShip();
@@ -258,21 +260,19 @@ HRESULT GameApp::playingStep() {
         explosions->spawn(ship->getPosition(), 3, 1);
         waveScore = 0;
         loseLife(lives);
-        stateTimer = 0.0f;
         stopCue(dangerCue);
         stopCue(engineCue);
         failReason = FailReason::ShipDestroyed;
-        gameState = GameState::LifeLost;
+        enterState(GameState::LifeLost, StateEntry::ResetTimer);
     }
 
     if (waveTimeLeft != NoTimeLimit && waveTimeLeft <= 0.0f && gameState == GameState::Playing) {
         restartCue(loseCue);
         waveScore = 0;
         loseLife(lives);
-        stateTimer = 0.0f;
         stopCue(dangerCue);
         failReason = FailReason::TimeUp;
-        gameState = GameState::LifeLost;
+        enterState(GameState::LifeLost, StateEntry::ResetTimer);
     }
     return hr;
 }
@@ -291,9 +291,10 @@ void GameApp::feelDamage() {
 }
 
 void GameApp::typeCodeLetter() {
-    if (cheatProgress == 10) return;
+    if (invulnerable()) return;
     const char letter = static_cast<char>(controls.letter & 0xFF);
-    const bool next = cheatProgress >= 0 && cheatProgress < 7 && letter == InvulnerabilityCode[cheatProgress];
+    const bool next = cheatProgress >= 0 && cheatProgress < InvulnerabilityCodeLength &&
+                      letter == InvulnerabilityCode[cheatProgress];
     cheatProgress = next ? cheatProgress + 1 : 0;
 }
 
@@ -330,13 +331,13 @@ void GameApp::steerShip() {
 
 void GameApp::pausedStep() {
     keyTimer += elapsedTime;
-    if ((controls.pause != 0 || controls.enter != 0) && keyTimer > 0.2f) {
+    if ((controls.pause != 0 || controls.enter != 0) && keyTimer > KeyDelay) {
         playCue(menuBackCue);
         keyTimer = 0.0f;
         SoundCue* const loops[] = {engineCue, rumbleCue, marsShipEngineCue, dangerCue};
         for (SoundCue* cue : loops)
             if (cue != nullptr && !cuePlaying(cue)) loopCue(cue);
-        gameState = GameState::Playing;
+        enterState(GameState::Playing, StateEntry::KeepTimer);
     }
 }
 
@@ -344,14 +345,13 @@ void GameApp::lifeLostStep() {
     stateTimer += elapsedTime;
     if (controls.enter != 0 && loseCue != nullptr) stopCue(loseCue);
     if (stateTimer > 6.0f || controls.enter != 0) {
-        stateTimer = 0.0f;
         stopPlayLoops();
         keyTimer = 0.0f;
         if (lives < 0) {
             finishGame();
         } else {
             // The same wave again from its start.
-            gameState = GameState::WaveIntro;
+            enterState(GameState::WaveIntro, StateEntry::ResetTimer);
         }
     }
     updateWorld();
@@ -362,7 +362,6 @@ void GameApp::waveClearedStep() {
     updateWorld();
     if (controls.enter != 0 && cuePlaying(winCue)) stopCue(winCue);
     if (stateTimer > 2.0f || controls.enter != 0) {
-        stateTimer = 0.0f;
         if (wave < UINT32_MAX) wave += 1;
         stopPlayLoops();
         if (wave == 5) {
@@ -370,13 +369,13 @@ void GameApp::waveClearedStep() {
             ship->setOrientation(-1.0f, 0.0f, 0.0f, 0.0f);
             ship->speed = 0.0f;
             ship->thrust = 0.0f;
-            gameState = GameState::Intermission;
+            enterState(GameState::Intermission, StateEntry::ResetTimer);
         } else if (wave > static_cast<uint32_t>(WaveCount)) {
             // The game is won.
             finishGame();
         } else {
             keyTimer = 0.0f;
-            gameState = GameState::WaveIntro;
+            enterState(GameState::WaveIntro, StateEntry::ResetTimer);
         }
     }
 }
@@ -403,32 +402,27 @@ void GameApp::intermissionStep() {
     if (t > 12.0f && t < 13.0f && stationOrderCue != nullptr && !cuePlaying(stationOrderCue))
         playCue(stationOrderCue);
     if (t > 25.0f || (t > 5.0f && controls.enter != 0)) {
-        stateTimer = 0.0f;
         keyTimer = 0.0f;
         stopCue(engineCue);
-        gameState = GameState::WaveIntro;
+        enterState(GameState::WaveIntro, StateEntry::ResetTimer);
     }
 }
 
 HRESULT GameApp::hallOfFameStep() {
     stateTimer += elapsedTime;
     HRESULT hr = S_OK;
-    if ((controls.enter != 0 || controls.escape != 0) && stateTimer > 0.15f) {
+    if ((controls.enter != 0 || controls.escape != 0) && stateTimer > MenuKeyDelay) {
         playCue(menuBackCue);
-        gameState = GameState::MainMenu;
         if (gameInProgress != 0) menuCursor += 1;
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
-    if (stateTimer > 20.0f) {
-        stateTimer = 0.0f;
-        gameState = GameState::CreditsScreen;
-    }
+    if (stateTimer > 20.0f) enterState(GameState::CreditsScreen, StateEntry::ResetTimer);
     return hr;
 }
 
 HRESULT GameApp::creditsStep() {
     stateTimer += elapsedTime;
-    const bool leave = (controls.enter != 0 || controls.escape != 0) && stateTimer > 0.15f;
+    const bool leave = (controls.enter != 0 || controls.escape != 0) && stateTimer > MenuKeyDelay;
     if (exitAfterCredits != 0) {
         // After EXIT only a key ends the credits, and with them the program.
         if (leave) {
@@ -440,13 +434,11 @@ HRESULT GameApp::creditsStep() {
     HRESULT hr = S_OK;
     if (leave) {
         playCue(menuBackCue);
-        gameState = GameState::MainMenu;
         if (gameInProgress != 0) menuCursor += 1;
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
     if (stateTimer > 20.0f) {
-        gameState = GameState::MainMenu;
-        const HRESULT idle = reenter();
+        const HRESULT idle = enterState(GameState::MainMenu, StateEntry::Reenter);
         if (SUCCEEDED(hr)) hr = idle;
     }
     return hr;

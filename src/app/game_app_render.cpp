@@ -460,7 +460,7 @@ private:
             std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
             readOut(text, 6.0f, height - 38.0f);
         }
-        if (app.cheatProgress == 10) image(19, 0.0f, 20.0f - halfHeight, 256.0f, 32.0f);
+        if (app.invulnerable()) image(19, 0.0f, 20.0f - halfHeight, 256.0f, 32.0f);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
         app.drawRadarContacts();
     }

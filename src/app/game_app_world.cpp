@@ -100,7 +100,7 @@ void GameApp::updateWorld() {
         enemy.alive = 0;
         awardPoints(5000);
         explosions->spawn(enemy.position, 4, 1);
-        if (cheatProgress != 10) {
+        if (!invulnerable()) {
             const bool heavy = ship->applyBlastDamage(enemy.position.x, enemy.position.y, enemy.position.z, 4);
             if (heavy && hitCue != nullptr && !cuePlaying(hitCue)) playCue(hitCue);
         }
