@@ -22,6 +22,7 @@
 #include "world/explosion_set.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
+#include "world/radar_contacts.h"
 #include "world/satellite_set.h"
 #include "world/smoke_set.h"
 
@@ -303,6 +304,8 @@ private:
     void damageEffects(const Vec3& position, const Mat44& rotation, float speed, float health);
 
     int reentryDepth_ = 0;
+    // The radar's contacts of the frame being drawn.
+    RadarContact radarContacts_[MaxRadarContacts];
 
     HRESULT createWorldObjects();
     void loadDefaultSettings();

@@ -177,7 +177,8 @@ void GameApp::drawScreenPanel(int32_t which) {
 
 void GameApp::drawRadarContacts() {
     if (!sceneCreated()) return;
-    radar->drawContacts(*asteroids, *satellites, *enemies, ship->getPosition(), shipRotation,
+    const size_t count = gatherRadarContacts(*asteroids, *satellites, *enemies, radarContacts_, MaxRadarContacts);
+    radar->drawContacts(radarContacts_, count, ship->getPosition(), shipRotation,
                         static_cast<float>(backBufferDesc.Width), static_cast<float>(backBufferDesc.Height));
 }
 
