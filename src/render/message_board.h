@@ -46,13 +46,16 @@ public:
     // Leaves the depth test at D3DCMP_ALWAYS.
     void drawImage(int image, float x, float y, float width, float height, float fade);
 
-    Mat44 scaling;
-    Mat44 translation;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
     IDirect3DTexture8* images[ImageCount] = {};
     ID3DXMesh* mesh = nullptr;
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 scaling;
+    Mat44 translation;
 };
 
 }  // namespace zarnith

@@ -51,14 +51,17 @@ public:
                       const Mat44& shipRotation, float width, float height);
 
     Mat44 world;  // the disc's world matrix
-    Mat44 scaling;
-    Mat44 translation;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
     IDirect3DTexture8* discTexture = nullptr;
     IDirect3DTexture8* dotTextures[DotKinds] = {};
     ID3DXMesh* mesh = nullptr;
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 scaling;
+    Mat44 translation;
 };
 
 }  // namespace zarnith

@@ -54,17 +54,20 @@ public:
     void drawTargetMarkers(const Mat44& viewProj, const Vec3& playerPosition, const Mat44& shipRotation,
                            float shipSpeed);
 
+    IDirect3DDevice8* device = nullptr;  // borrowed
+    MeshObject targetMarkerMesh;  // "targt.x"
+    MeshObject leadMarkerMesh;    // "targ2.x"
+    MeshObject kindMeshes[MeshKinds];  // "asteroid1.x" .. "asteroid4.x"
+    Asteroid slots[Capacity];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     uint32_t cursor = 0;
     Mat44 translation;
     Mat44 scaling;
     Mat44 rotation;
     Vec3 markerOffset;
     float markerDistance = 0.0f;
-    IDirect3DDevice8* device = nullptr;  // borrowed
-    MeshObject targetMarkerMesh;  // "targt.x"
-    MeshObject leadMarkerMesh;    // "targ2.x"
-    MeshObject kindMeshes[MeshKinds];  // "asteroid1.x" .. "asteroid4.x"
-    Asteroid slots[Capacity];
 };
 
 }  // namespace zarnith

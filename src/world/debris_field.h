@@ -19,9 +19,12 @@ public:
     // Each piece in view, unturned and unscaled, every subset with the first material.
     void draw(const Mat44& viewProj);
 
+    Vec3 positions[PieceCount];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     uint32_t cursor = 0;
     Mat44 translation;
-    Vec3 positions[PieceCount];
 };
 
 }  // namespace zarnith
