@@ -97,16 +97,17 @@ void AsteroidField::spawnWave(uint32_t count) {
     }
 }
 
-void AsteroidField::spawnFragment(const Vec3& position, uint32_t sizeClass) {
+int AsteroidField::spawnFragment(const Vec3& position, uint32_t sizeClass) {
     for (cursor = 0; cursor < Capacity; ++cursor) {
         if (slots[cursor].alive == 0) break;
     }
-    if (cursor >= Capacity) return;
+    if (cursor >= Capacity) return -1;
     Asteroid& a = slots[cursor];
     a.position = position;
     a.velocity = drawDrift();
     a.spinAxis = drawSpinAxis();
     finishSpawn(a, sizeClass, false);
+    return static_cast<int>(cursor);
 }
 
 bool AsteroidField::update(float dt, const Vec3& centre) {

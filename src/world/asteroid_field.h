@@ -37,9 +37,9 @@ public:
     // Replaces the whole table with count whole asteroids on a sphere of radius 128 around the
     // origin. More than the table holds fills the table.
     void spawnWave(uint32_t count);
-    // A fragment in the lowest free slot; a full table drops it without touching the random
-    // sequence.
-    void spawnFragment(const Vec3& position, uint32_t sizeClass);
+    // A fragment in the lowest free slot; answers the slot, or -1 when a full table drops it
+    // without touching the random sequence.
+    int spawnFragment(const Vec3& position, uint32_t sizeClass);
     // Tumbles and moves every asteroid and wraps those more than 256 units from centre to the
     // far side. Answers whether any asteroid is alive.
     bool update(float dt, const Vec3& centre);

@@ -115,7 +115,7 @@ void CollisionPass::boltsAgainstPlayer() {
 void CollisionPass::asteroidsAgainstPlayer() {
     measureAsteroids(AsteroidPlayerMargin);
     PlayerShip& ship = c_.ship;
-    for (int a = 0; a < AsteroidSlots; ++a) {
+    for (int a = 0; a < liveSlots_; ++a) {
         Asteroid& rock = c_.asteroids.slots[a];
         if (!(ship.health > 0.0f) || rock.alive == 0) continue;
         const uint32_t s = rock.sizeClass;
@@ -175,7 +175,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (enemies.applyBlastDamage(static_cast<uint32_t>(e), at.x, at.y, at.z, 4)) restartHitSound();
         }
 
-        for (int a = 0; a < AsteroidSlots; ++a) {
+        for (int a = 0; a < liveSlots_; ++a) {
             Asteroid& rock = c_.asteroids.slots[a];
             if (enemy.alive == 0 || rock.alive == 0) continue;
             const uint32_t s = rock.sizeClass;
@@ -207,7 +207,7 @@ void CollisionPass::satellitesAgainstBoltsAndAsteroids() {
             satelliteLoss();
         }
 
-        for (int a = 0; a < AsteroidSlots && satellites.alive[l] != 0; ++a) {
+        for (int a = 0; a < liveSlots_ && satellites.alive[l] != 0; ++a) {
             Asteroid& rock = c_.asteroids.slots[a];
             if (rock.alive == 0) continue;
             const uint32_t s = rock.sizeClass;
@@ -236,7 +236,7 @@ void CollisionPass::boltsAgainstAsteroids() {
         const Lanes fromZ = {from.z, from.z, from.z, from.z};
         // Four asteroids at a time are screened by their squared distance; those that pass
         // are tested exactly, in slot order.
-        for (int block = 0; block < AsteroidSlots / LaneCount && bolt.alive != 0; ++block) {
+        for (int block = 0; block * LaneCount < liveSlots_ && bolt.alive != 0; ++block) {
             const Lanes x = fromX - screen_[block].x;
             const Lanes y = fromY - screen_[block].y;
             const Lanes z = fromZ - screen_[block].z;
@@ -266,18 +266,27 @@ void CollisionPass::boltsAgainstAsteroids() {
 
 void CollisionPass::measureAsteroids(float margin) {
     margin_ = margin;
-    for (int a = 0; a < AsteroidSlots; ++a) {
-        const Asteroid& rock = c_.asteroids.slots[a];
-        reach_[a] = radius(rock.sizeClass) + margin;
-        farSquared_[a] = farSquared(reach_[a]);
-        Screen& screen = screen_[a / LaneCount];
-        const int lane = a % LaneCount;
-        screen.x[lane] = rock.position.x;
-        screen.y[lane] = rock.position.y;
-        screen.z[lane] = rock.position.z;
-        // No squared distance is below -1: a free slot passes nothing.
-        screen.gate[lane] = rock.alive != 0 ? farSquared_[a] : -1.0f;
+    liveSlots_ = 0;
+    for (int a = 0; a < AsteroidSlots; ++a) measureSlot(a);
+}
+
+void CollisionPass::measureSlot(int a) {
+    const Asteroid& rock = c_.asteroids.slots[a];
+    Screen& screen = screen_[a / LaneCount];
+    const int lane = a % LaneCount;
+    if (rock.alive == 0) {
+        // No squared distance is below -1: a free slot passes nothing, and its bounds are
+        // never read (every stage tests alive first).
+        screen.gate[lane] = -1.0f;
+        return;
     }
+    if (a >= liveSlots_) liveSlots_ = a + 1;
+    reach_[a] = radius(rock.sizeClass) + margin_;
+    farSquared_[a] = farSquared(reach_[a]);
+    screen.x[lane] = rock.position.x;
+    screen.y[lane] = rock.position.y;
+    screen.z[lane] = rock.position.z;
+    screen.gate[lane] = farSquared_[a];
 }
 
 void CollisionPass::hurtPlayer(const Vec3& point, uint32_t divisor) {
@@ -296,9 +305,10 @@ void CollisionPass::sizeSound(uint32_t sizeClass) { playCue(sizeClass == 1 ? c_.
 void CollisionPass::breakUp(const Vec3& position, uint32_t sizeClass) {
     if (sizeClass >= 3) return;
     const int pieces = sizeClass == 1 && c_.difficulty >= 1.0f ? 3 : 2;
-    for (int i = 0; i < pieces; ++i) c_.asteroids.spawnFragment(position, sizeClass + 1);
-    // The fragments took free slots anywhere in the table.
-    measureAsteroids(margin_);
+    for (int i = 0; i < pieces; ++i) {
+        const int slot = c_.asteroids.spawnFragment(position, sizeClass + 1);
+        if (slot >= 0) measureSlot(slot);
+    }
 }
 
 void CollisionPass::satelliteLoss() {
