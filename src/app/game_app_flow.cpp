@@ -6,6 +6,7 @@
 #include "platform/saturating_cast.h"
 #include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
+#include "world/lives.h"
 
 namespace zarnith {
 
@@ -15,10 +16,6 @@ LONG clampVolume(int32_t value) {
     if (value < -10000) return -10000;
     if (value > 0) return 0;
     return value;
-}
-
-void loseLife(int32_t& lives) {
-    if (lives > INT32_MIN) lives -= 1;
 }
 
 }  // namespace

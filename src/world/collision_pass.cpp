@@ -2,6 +2,7 @@
 
 #include "platform/saturating_cast.h"
 #include "shell/cue_controls.h"
+#include "world/lives.h"
 #include "world/scoring.h"
 
 #include <cmath>
@@ -317,7 +318,7 @@ void CollisionPass::satelliteLoss() {
     c_.stateTimer = 0.0f;
     c_.playing = false;
     c_.satelliteLost = true;
-    c_.lives -= 1;
+    loseLife(c_.lives);
 }
 
 void CollisionPass::scoringHit(uint32_t base) { scoreHit(base, c_.difficulty, c_.waveScore, c_.shotsSinceScore); }

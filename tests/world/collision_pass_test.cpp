@@ -529,6 +529,16 @@ TEST_F(CollisionPassTest, RammingShipsBothExplode) {
     EXPECT_EQ(context.waveScore, 0);
 }
 
+TEST_F(CollisionPassTest, ASatelliteLostAtTheLowestLifeCountDoesNotOverflowIt) {
+    context.lives = INT32_MIN;
+    const Vec3 at{0.0f, 0.0f, 70.0f};
+    satellite(0, at);
+    bolt(0, at, 0);
+    run();
+    EXPECT_TRUE(context.satelliteLost);
+    EXPECT_EQ(context.lives, INT32_MIN);
+}
+
 TEST_F(CollisionPassTest, LosingASatelliteCostsOneLifeOnlyInPlay) {
     struct Case {
         const char* name;
