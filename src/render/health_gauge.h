@@ -40,7 +40,6 @@ public:
 
 private:
     // Working storage of single calls (loop cursors, matrices), kept apart from the state.
-    uint32_t cursor = 0;
     Mat44 scaling;
     Mat44 textureMatrix;
 };
