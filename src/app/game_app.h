@@ -139,8 +139,9 @@ public:
     static constexpr int32_t InvulnerableMark = 10;
     bool invulnerable() const { return cheatProgress == InvulnerableMark; }
 
-    // Least time between two accepted keys: in play and pause (keyTimer) and for Escape in
-    // the main and difficulty menus; and for every other menu and screen key (stateTimer).
+    // How long a key waits before it is accepted again: KeyDelay in play and pause (keyTimer)
+    // and for Escape in the main and difficulty menus, MenuKeyDelay for every other key of the
+    // menus and screens (stateTimer).
     static constexpr float KeyDelay = 0.2f;
     static constexpr float MenuKeyDelay = 0.15f;
     // Nested re-entry runs stop at this depth.
