@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/load_pass.h"
+#include "shell/cue_controls.h"
 
 namespace zarnith {
 
@@ -104,9 +105,8 @@ HRESULT GameApp::sceneInit() {
 }
 
 HRESULT GameApp::newGame() {
-    gameState = GameState::Attract;
+    enterState(GameState::Attract, StateEntry::ResetTimer);
     keyTimer = 0.0f;
-    stateTimer = 0.0f;
     totalTime = 0.0f;
 
     if (sceneCreated()) {

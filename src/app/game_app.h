@@ -22,6 +22,7 @@
 #include "world/explosion_set.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
+#include "world/radar_contacts.h"
 #include "world/satellite_set.h"
 #include "world/smoke_set.h"
 
@@ -77,9 +78,8 @@ public:
 
     // Audio (game_app_audio.cpp).
     HRESULT initAudio(HWND window);
-    // Starts a cue once from its current position; an empty cue is skipped.
-    static void playCue(SoundCue* cue, DWORD flags = 0);
-    static void stopCue(SoundCue* cue);
+    // engine.wav's pitch at a ship speed: clamp(4000 - trunc(-44100 x speed), 4000, 44100) Hz.
+    static DWORD engineFrequencyOf(float speed);
     // Plays menuloop.wav once through; skipped without the music objects.
     void startMenuMusic();
 
@@ -109,14 +109,6 @@ public:
     // Enter, Left and Right alike flip the on/off option of row; other rows stay.
     void toggleOptionRow(int32_t row);
 
-    // Cue helpers shared by the flow and the world update (game_app_world.cpp); an empty cue
-    // or a cue without its buffer 0 is skipped and never playing.
-    static bool cuePlaying(SoundCue* cue);
-    static void loopCue(SoundCue* cue);
-    // Rewinds and plays.
-    static void restartCue(SoundCue* cue);
-    static void setCueVolume(SoundCue* cue, LONG volume);
-    static void setCueFrequency(SoundCue* cue, DWORD frequency);
     // Stops everything the music performance plays; skipped without music.
     void stopMusic();
 
@@ -142,6 +134,16 @@ public:
 
     // The letters that make the ship invulnerable, typed in order during play.
     static const char InvulnerabilityCode[8];
+    static constexpr int32_t InvulnerabilityCodeLength = 7;
+    // cheatProgress once the whole code is typed: the ship is invulnerable until the next game.
+    static constexpr int32_t InvulnerableMark = 10;
+    bool invulnerable() const { return cheatProgress == InvulnerableMark; }
+
+    // How long a key waits before it is accepted again: KeyDelay in play and pause (keyTimer)
+    // and for Escape in the main and difficulty menus, MenuKeyDelay for every other key of the
+    // menus and screens (stateTimer).
+    static constexpr float KeyDelay = 0.2f;
+    static constexpr float MenuKeyDelay = 0.15f;
     // Nested re-entry runs stop at this depth.
     static constexpr int MaxReentryDepth = 8;
 
@@ -255,11 +257,19 @@ public:
     char modeText[MenuTextSize] = {};
     char sensitivityText[MenuTextSize] = {};
 
+    // How a state change starts the new state: its timer kept as it stands, set to 0, or set
+    // to 0 around an at-once run of the new state's step (re-entry, so that a menu's texts
+    // are in place for this frame's drawing).
+    enum class StateEntry { KeepTimer, ResetTimer, Reenter };
+    // The one way the flow changes state: gameState, then the timer as entry says. Answers
+    // what a re-entry's step answered, S_OK otherwise.
+    HRESULT enterState(GameState next, StateEntry entry);
+
 private:
     // The state steps of frameUpdate (game_app_flow.cpp, game_app_menus.cpp).
     HRESULT runState();
-    // Re-entry: the new state's step runs at once in a nested frameUpdate, between two
-    // resets of stateTimer.
+    // Re-entry into the state already set: its step runs at once in a nested frameUpdate,
+    // between two resets of stateTimer.
     HRESULT reenter();
     void attractStep();
     HRESULT mainMenuStep();
@@ -295,6 +305,8 @@ private:
     void damageEffects(const Vec3& position, const Mat44& rotation, float speed, float health);
 
     int reentryDepth_ = 0;
+    // The radar's contacts of the frame being drawn.
+    RadarContact radarContacts_[MaxRadarContacts];
 
     HRESULT createWorldObjects();
     void loadDefaultSettings();

@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 
 #include <new>
@@ -95,12 +97,11 @@ HRESULT GameApp::initAudio(HWND target) {
     return S_OK;
 }
 
-void GameApp::playCue(SoundCue* cue, DWORD flags) {
-    if (cue != nullptr) cue->play(0, flags);
-}
-
-void GameApp::stopCue(SoundCue* cue) {
-    if (cue != nullptr) cue->stop();
+DWORD GameApp::engineFrequencyOf(float speed) {
+    const int64_t frequency = 4000 - static_cast<int64_t>(truncToInt32(-44100.0f * speed));
+    if (frequency < 4000) return 4000;
+    if (frequency > 44100) return 44100;
+    return static_cast<DWORD>(frequency);
 }
 
 void GameApp::startMenuMusic() {

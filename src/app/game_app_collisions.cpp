@@ -15,7 +15,7 @@ void GameApp::resolveCollisions() {
     context.loseCue = loseCue;
     context.satelliteCount = waveSpecOf(wave).satelliteCount;
     context.difficulty = difficulty;
-    context.invulnerable = cheatProgress == 10;
+    context.invulnerable = invulnerable();
     context.playing = gameState == GameState::Playing;
     context.stateTimer = stateTimer;
     context.lives = lives;
@@ -29,7 +29,8 @@ void GameApp::resolveCollisions() {
     waveScore = context.waveScore;
     shotsSinceScore = context.shotsSinceScore;
     if (context.satelliteLost) {
-        gameState = GameState::LifeLost;
+        // The pass has set the timer to 0.
+        enterState(GameState::LifeLost, StateEntry::KeepTimer);
         failReason = FailReason::SatelliteLost;
     }
 }

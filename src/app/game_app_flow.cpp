@@ -3,34 +3,19 @@
 #include "app/game_app.h"
 
 #include "platform/host.h"
+#include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
+#include "world/lives.h"
 
 namespace zarnith {
 
 namespace {
 
-int32_t truncToLevel(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 LONG clampVolume(int32_t value) {
     if (value < -10000) return -10000;
     if (value > 0) return 0;
     return value;
-}
-
-DWORD engineFrequency(float speed) {
-    const int64_t frequency = 4000 - static_cast<int64_t>(truncToLevel(-44100.0f * speed));
-    if (frequency < 4000) return 4000;
-    if (frequency > 44100) return 44100;
-    return static_cast<DWORD>(frequency);
-}
-
-void loseLife(int32_t& lives) {
-    if (lives > INT32_MIN) lives -= 1;
 }
 
 }  // namespace
@@ -68,6 +53,13 @@ HRESULT GameApp::runState() {
     return S_OK;
 }
 
+HRESULT GameApp::enterState(GameState next, StateEntry entry) {
+    gameState = next;
+    if (entry == StateEntry::KeepTimer) return S_OK;
+    stateTimer = 0.0f;
+    return entry == StateEntry::Reenter ? reenter() : S_OK;
+}
+
 HRESULT GameApp::reenter() {
     stateTimer = 0.0f;
     HRESULT hr = S_OK;
@@ -93,7 +85,8 @@ void GameApp::finishGame() {
     menuCursor = 0;
     initialsLength = 0;
     gameInProgress = 0;
-    gameState = score > hallOfFame[HallOfFameSize - 1].score ? GameState::EnterInitials : GameState::HallOfFameScreen;
+    enterState(score > hallOfFame[HallOfFameSize - 1].score ? GameState::EnterInitials : GameState::HallOfFameScreen,
+               StateEntry::ResetTimer);
 }
 
 void GameApp::attractStep() {
@@ -101,14 +94,13 @@ void GameApp::attractStep() {
     stateTimer += dt;
 
     if (engineCue != nullptr && !cuePlaying(engineCue)) loopCue(engineCue);
-    setCueFrequency(engineCue, engineFrequency(ship->speed));
+    setCueFrequency(engineCue, engineFrequencyOf(ship->speed));
 
     if (stateTimer >= 45.0f || controls.enter != 0) {
         menuCursor = 0;
         if (cuePlaying(engineCue)) stopCue(engineCue);
-        gameState = GameState::MainMenu;
         keyTimer = 0.0f;
-        reenter();
+        enterState(GameState::MainMenu, StateEntry::Reenter);
     }
     const float t = stateTimer;
 
@@ -123,15 +115,14 @@ void GameApp::attractStep() {
         ship->pitchRate -= dt * 0.02f;
         ship->rollRate += dt * 0.16666667f;
         if (lasers->fire(ship->getEyePosition(), shipRotation, ship->speed, 0)) {
-            stopCue(laserCue);
-            restartCue(laserCue);
+            replayCue(laserCue);
             ship->applyRecoil();
         }
     }
     if (t > 35.0f && t < 45.0f) {
         ship->thrust += dt * 0.05f;
         ship->rollRate -= dt * 0.25f;
-        setCueVolume(engineCue, clampVolume(truncToLevel((t - 35.0f) * 0.1f * -10000.0f + 1.0f)));
+        setCueVolume(engineCue, clampVolume(truncToInt32((t - 35.0f) * 0.1f * -10000.0f + 1.0f)));
     }
     ship->update(dt, invertPitch != 0, static_cast<float>(sensitivity) * 0.1f + 0.5f, headlightOn != 0);
     if (t > 5.0f) asteroids->update(dt, Vec3{0.0f, 0.0f, 0.0f});
@@ -142,11 +133,10 @@ void GameApp::attractStep() {
 
 void GameApp::briefingStep() {
     stateTimer += elapsedTime;
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         playCue(menuBackCue);
-        stateTimer = 0.0f;
         score = 0;
-        gameState = GameState::WaveIntro;
+        enterState(GameState::WaveIntro, StateEntry::ResetTimer);
     }
 }
 
@@ -154,8 +144,8 @@ void GameApp::waveIntroStep() {
     stateTimer += elapsedTime;
     // The engine start repeats whenever it ends during the introduction.
     if (engineStartCue != nullptr && !cuePlaying(engineStartCue)) restartCue(engineStartCue);
-    setCueVolume(menuLoop2Cue, clampVolume(truncToLevel(stateTimer * -5000.0f)));
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    setCueVolume(menuLoop2Cue, clampVolume(truncToInt32(stateTimer * -5000.0f)));
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         stopCue(engineStartCue);
         stateTimer = 6.0f;
     }
@@ -163,8 +153,6 @@ void GameApp::waveIntroStep() {
 }
 
 void GameApp::startWave() {
-    stateTimer = 0.0f;
-
     setCueFrequency(engineCue, 4000);
     setCueVolume(engineCue, 0);
     loopCue(engineCue);
@@ -193,14 +181,14 @@ void GameApp::startWave() {
     shotsSinceScore = 0;
     waveScore = 0;
     ship->setHeadlight(headlightOn != 0);
-    gameState = GameState::Playing;
+    enterState(GameState::Playing, StateEntry::ResetTimer);
 }
 
 void GameApp::enterPausedState() {
     stopPlayLoops();
     keyTimer = 0.0f;
     playCue(menuBackCue);
-    gameState = GameState::Paused;
+    enterState(GameState::Paused, StateEntry::KeepTimer);
 }
 
 HRESULT GameApp::playingStep() {
@@ -218,34 +206,33 @@ HRESULT GameApp::playingStep() {
 
     // Cleared: the last asteroid gone while the ship still flies.
     if (asteroidLeft == 0 && gameState == GameState::Playing && ship->health > 0.0f) {
-        gameState = GameState::WaveCleared;
-        stateTimer = 0.0f;
-        if (ship->health == 1.0f) waveScore = truncToLevel(static_cast<float>(waveScore) * 1.5f);
+        enterState(GameState::WaveCleared, StateEntry::ResetTimer);
+        if (ship->health == 1.0f) waveScore = truncToInt32(static_cast<float>(waveScore) * 1.5f);
         score += static_cast<uint32_t>(waveScore);
         waveScore = 0;
         stopCue(dangerCue);
         restartCue(winCue);
     }
 
-    if (controls.pause != 0 && keyTimer > 0.2f) enterPausedState();
+    if (controls.pause != 0 && keyTimer > KeyDelay) enterPausedState();
 
-    if (controls.letterDown != 0 && keyTimer > 0.2f) {
+    if (controls.letterDown != 0 && keyTimer > KeyDelay) {
         keyTimer = 0.0f;
         typeCodeLetter();
     }
-    if (cheatProgress == 7) {
+    if (cheatProgress == InvulnerabilityCodeLength) {
         playCue(springCue);
-        cheatProgress = 10;
+        cheatProgress = InvulnerableMark;
         ship->health = 1.0f;
     }
 
-    if (controls.view != 0 && keyTimer > 0.2f) {
+    if (controls.view != 0 && keyTimer > KeyDelay) {
         keyTimer = 0.0f;
         viewMode += 1;
         if (viewMode > 1) viewMode = 0;
     }
 
-    if (controls.selfDestruct != 0 && keyTimer > 0.2f) {
+    if (controls.selfDestruct != 0 && keyTimer > KeyDelay) {
         ship->health = 0.0f;
         explosions->spawn(ship->getPosition(), 3, 1);
         playCue(menuBackCue);
@@ -253,14 +240,13 @@ HRESULT GameApp::playingStep() {
     }
 
     HRESULT hr = S_OK;
-    if (controls.escape != 0 && keyTimer > 0.2f) {
+    if (controls.escape != 0 && keyTimer > KeyDelay) {
         stopPlayLoops();
         keyTimer = 0.0f;
         playCue(menuBackCue);
         menuCursor = 0;
-        gameState = GameState::MainMenu;
         startMenuMusic();
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
 
     steerShip();
@@ -271,21 +257,19 @@ HRESULT GameApp::playingStep() {
         explosions->spawn(ship->getPosition(), 3, 1);
         waveScore = 0;
         loseLife(lives);
-        stateTimer = 0.0f;
         stopCue(dangerCue);
         stopCue(engineCue);
         failReason = FailReason::ShipDestroyed;
-        gameState = GameState::LifeLost;
+        enterState(GameState::LifeLost, StateEntry::ResetTimer);
     }
 
     if (waveTimeLeft != NoTimeLimit && waveTimeLeft <= 0.0f && gameState == GameState::Playing) {
         restartCue(loseCue);
         waveScore = 0;
         loseLife(lives);
-        stateTimer = 0.0f;
         stopCue(dangerCue);
         failReason = FailReason::TimeUp;
-        gameState = GameState::LifeLost;
+        enterState(GameState::LifeLost, StateEntry::ResetTimer);
     }
     return hr;
 }
@@ -304,9 +288,10 @@ void GameApp::feelDamage() {
 }
 
 void GameApp::typeCodeLetter() {
-    if (cheatProgress == 10) return;
+    if (invulnerable()) return;
     const char letter = static_cast<char>(controls.letter & 0xFF);
-    const bool next = cheatProgress >= 0 && cheatProgress < 7 && letter == InvulnerabilityCode[cheatProgress];
+    const bool next = cheatProgress >= 0 && cheatProgress < InvulnerabilityCodeLength &&
+                      letter == InvulnerabilityCode[cheatProgress];
     cheatProgress = next ? cheatProgress + 1 : 0;
 }
 
@@ -336,21 +321,20 @@ void GameApp::steerShip() {
     if (controls.thrust != 0) ship->thrust += dt * 0.025f;
     if (controls.fire != 0 && lasers->fire(ship->getEyePosition(), shipRotation, ship->speed, 0)) {
         shotsSinceScore += 1;
-        stopCue(laserCue);
-        restartCue(laserCue);
+        replayCue(laserCue);
         ship->applyRecoil();
     }
 }
 
 void GameApp::pausedStep() {
     keyTimer += elapsedTime;
-    if ((controls.pause != 0 || controls.enter != 0) && keyTimer > 0.2f) {
+    if ((controls.pause != 0 || controls.enter != 0) && keyTimer > KeyDelay) {
         playCue(menuBackCue);
         keyTimer = 0.0f;
         SoundCue* const loops[] = {engineCue, rumbleCue, marsShipEngineCue, dangerCue};
         for (SoundCue* cue : loops)
             if (cue != nullptr && !cuePlaying(cue)) loopCue(cue);
-        gameState = GameState::Playing;
+        enterState(GameState::Playing, StateEntry::KeepTimer);
     }
 }
 
@@ -358,14 +342,13 @@ void GameApp::lifeLostStep() {
     stateTimer += elapsedTime;
     if (controls.enter != 0 && loseCue != nullptr) stopCue(loseCue);
     if (stateTimer > 6.0f || controls.enter != 0) {
-        stateTimer = 0.0f;
         stopPlayLoops();
         keyTimer = 0.0f;
         if (lives < 0) {
             finishGame();
         } else {
             // The same wave again from its start.
-            gameState = GameState::WaveIntro;
+            enterState(GameState::WaveIntro, StateEntry::ResetTimer);
         }
     }
     updateWorld();
@@ -376,7 +359,6 @@ void GameApp::waveClearedStep() {
     updateWorld();
     if (controls.enter != 0 && cuePlaying(winCue)) stopCue(winCue);
     if (stateTimer > 2.0f || controls.enter != 0) {
-        stateTimer = 0.0f;
         if (wave < UINT32_MAX) wave += 1;
         stopPlayLoops();
         if (wave == 5) {
@@ -384,13 +366,13 @@ void GameApp::waveClearedStep() {
             ship->setOrientation(-1.0f, 0.0f, 0.0f, 0.0f);
             ship->speed = 0.0f;
             ship->thrust = 0.0f;
-            gameState = GameState::Intermission;
+            enterState(GameState::Intermission, StateEntry::ResetTimer);
         } else if (wave > static_cast<uint32_t>(WaveCount)) {
             // The game is won.
             finishGame();
         } else {
             keyTimer = 0.0f;
-            gameState = GameState::WaveIntro;
+            enterState(GameState::WaveIntro, StateEntry::ResetTimer);
         }
     }
 }
@@ -400,8 +382,8 @@ void GameApp::intermissionStep() {
     stateTimer += dt;
     const float t = stateTimer;
     if (engineCue != nullptr && !cuePlaying(engineCue)) loopCue(engineCue);
-    if (t < 7.0f) setCueVolume(engineCue, clampVolume(truncToLevel((1.0f - t / 7.0f) * -10000.0f)));
-    if (t > 22.0f) setCueVolume(engineCue, clampVolume(truncToLevel((t - 22.0f) / 3.0f * -10000.0f)));
+    if (t < 7.0f) setCueVolume(engineCue, clampVolume(truncToInt32((1.0f - t / 7.0f) * -10000.0f)));
+    if (t > 22.0f) setCueVolume(engineCue, clampVolume(truncToInt32((t - 22.0f) / 3.0f * -10000.0f)));
     if (t > 5.0f && t < 18.0f) {
         // Drifting towards the station at the origin.
         const Vec3 position = ship->getPosition();
@@ -417,32 +399,27 @@ void GameApp::intermissionStep() {
     if (t > 12.0f && t < 13.0f && stationOrderCue != nullptr && !cuePlaying(stationOrderCue))
         playCue(stationOrderCue);
     if (t > 25.0f || (t > 5.0f && controls.enter != 0)) {
-        stateTimer = 0.0f;
         keyTimer = 0.0f;
         stopCue(engineCue);
-        gameState = GameState::WaveIntro;
+        enterState(GameState::WaveIntro, StateEntry::ResetTimer);
     }
 }
 
 HRESULT GameApp::hallOfFameStep() {
     stateTimer += elapsedTime;
     HRESULT hr = S_OK;
-    if ((controls.enter != 0 || controls.escape != 0) && stateTimer > 0.15f) {
+    if ((controls.enter != 0 || controls.escape != 0) && stateTimer > MenuKeyDelay) {
         playCue(menuBackCue);
-        gameState = GameState::MainMenu;
         if (gameInProgress != 0) menuCursor += 1;
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
-    if (stateTimer > 20.0f) {
-        stateTimer = 0.0f;
-        gameState = GameState::CreditsScreen;
-    }
+    if (stateTimer > 20.0f) enterState(GameState::CreditsScreen, StateEntry::ResetTimer);
     return hr;
 }
 
 HRESULT GameApp::creditsStep() {
     stateTimer += elapsedTime;
-    const bool leave = (controls.enter != 0 || controls.escape != 0) && stateTimer > 0.15f;
+    const bool leave = (controls.enter != 0 || controls.escape != 0) && stateTimer > MenuKeyDelay;
     if (exitAfterCredits != 0) {
         // After EXIT only a key ends the credits, and with them the program.
         if (leave) {
@@ -454,13 +431,11 @@ HRESULT GameApp::creditsStep() {
     HRESULT hr = S_OK;
     if (leave) {
         playCue(menuBackCue);
-        gameState = GameState::MainMenu;
         if (gameInProgress != 0) menuCursor += 1;
-        hr = reenter();
+        hr = enterState(GameState::MainMenu, StateEntry::Reenter);
     }
     if (stateTimer > 20.0f) {
-        gameState = GameState::MainMenu;
-        const HRESULT idle = reenter();
+        const HRESULT idle = enterState(GameState::MainMenu, StateEntry::Reenter);
         if (SUCCEEDED(hr)) hr = idle;
     }
     return hr;

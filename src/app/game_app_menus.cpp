@@ -3,6 +3,7 @@
 // for an option on and off, "{" and "}" around the value under the cursor.
 #include "app/game_app.h"
 
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
 
 #include <cstdio>
@@ -51,14 +52,14 @@ char* GameApp::sliderText(char* out, size_t size, int32_t value, int32_t first, 
 }
 
 bool GameApp::moveCursor(int32_t& cursor) {
-    if (controls.down != 0 && stateTimer > 0.15f) {
+    if (controls.down != 0 && stateTimer > MenuKeyDelay) {
         playCue(menuSelectCue);
         stateTimer = 0.0f;
         cursor += 1;
         if (cursor > menuItemCount - 1) cursor = 0;
         return true;
     }
-    if (controls.up != 0 && stateTimer > 0.15f) {
+    if (controls.up != 0 && stateTimer > MenuKeyDelay) {
         playCue(menuSelectCue);
         stateTimer = 0.0f;
         cursor -= 1;
@@ -74,15 +75,12 @@ HRESULT GameApp::mainMenuStep() {
     for (const char* text : mainMenuTexts) menuItems[menuItemCount++] = text;
 
     stateTimer += elapsedTime;
-    if (stateTimer > 20.0f) {
-        stateTimer = 0.0f;
-        gameState = GameState::HallOfFameScreen;
-    }
+    if (stateTimer > 20.0f) enterState(GameState::HallOfFameScreen, StateEntry::ResetTimer);
 
     // Escape from the menu of a running game resumes it: the cursor goes to RESUME GAME
     // and Enter counts as held for the rest of this step.
     bool enter = controls.enter != 0;
-    if (controls.escape != 0 && stateTimer > 0.2f && gameInProgress != 0) {
+    if (controls.escape != 0 && stateTimer > KeyDelay && gameInProgress != 0) {
         menuCursor = 0;
         keyTimer = 0.0f;
         enter = true;
@@ -91,7 +89,7 @@ HRESULT GameApp::mainMenuStep() {
 
     moveCursor(menuCursor);
 
-    if (!enter || !(stateTimer > 0.15f)) return S_OK;
+    if (!enter || !(stateTimer > MenuKeyDelay)) return S_OK;
     stateTimer = 0.0f;
     playCue(menuBackCue);
     if (gameInProgress != 0) menuCursor -= 1;
@@ -108,24 +106,22 @@ HRESULT GameApp::mainMenuStep() {
             loopCue(rumbleCue);
             setCueVolume(marsShipEngineCue, -10000);
             loopCue(marsShipEngineCue);
-            gameState = GameState::Playing;
+            enterState(GameState::Playing, StateEntry::KeepTimer);
             break;
         case NewGame:
-            gameState = GameState::DifficultyMenu;
-            hr = reenter();
+            hr = enterState(GameState::DifficultyMenu, StateEntry::Reenter);
             menuCursor = NormalDifficulty;
             break;
         case Options:
             optionsCursor = 0;
             optionsModeIndex = static_cast<int32_t>(selectedModeIndex);
-            gameState = GameState::OptionsMenu;
-            hr = reenter();
+            hr = enterState(GameState::OptionsMenu, StateEntry::Reenter);
             break;
-        case HallOfFame: gameState = GameState::HallOfFameScreen; break;
-        case Credits: gameState = GameState::CreditsScreen; break;
+        case HallOfFame: enterState(GameState::HallOfFameScreen, StateEntry::KeepTimer); break;
+        case Credits: enterState(GameState::CreditsScreen, StateEntry::KeepTimer); break;
         case Exit:
             exitAfterCredits = 1;
-            gameState = GameState::CreditsScreen;
+            enterState(GameState::CreditsScreen, StateEntry::KeepTimer);
             break;
         default: break;
     }
@@ -138,18 +134,16 @@ HRESULT GameApp::difficultyMenuStep() {
     for (const char* text : difficultyTexts) menuItems[menuItemCount++] = text;
 
     stateTimer += elapsedTime;
-    if (controls.escape != 0 && stateTimer > 0.2f) {
+    if (controls.escape != 0 && stateTimer > KeyDelay) {
         playCue(menuBackCue);
         menuCursor = gameInProgress != 0 ? 1 : 0;  // on NEW GAME
-        gameState = GameState::MainMenu;
-        return reenter();
+        return enterState(GameState::MainMenu, StateEntry::Reenter);
     }
 
     moveCursor(menuCursor);
 
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         // A new game: its first wave, three lives, the chosen difficulty.
-        stateTimer = 0.0f;
         keyTimer = 0.0f;
         wave = 1;
         viewMode = 1;
@@ -162,7 +156,7 @@ HRESULT GameApp::difficultyMenuStep() {
 
         cheatProgress = 0;
         gameInProgress = 1;
-        gameState = GameState::Briefing;
+        enterState(GameState::Briefing, StateEntry::ResetTimer);
         playCue(menuBackCue);
 
         difficulty = difficultyOf(menuCursor);
@@ -215,22 +209,18 @@ HRESULT GameApp::optionsMenuStep() {
     buildOptionsItems();
 
     stateTimer += elapsedTime;
-    if (stateTimer > 20.0f) {
-        stateTimer = 0.0f;
-        gameState = GameState::HallOfFameScreen;
-    }
+    if (stateTimer > 20.0f) enterState(GameState::HallOfFameScreen, StateEntry::ResetTimer);
 
     moveCursor(optionsCursor);
 
-    if (controls.escape != 0 && stateTimer > 0.15f) {
+    if (controls.escape != 0 && stateTimer > MenuKeyDelay) {
         // A mode chosen but not applied is dropped; toggled options stay.
         playCue(menuBackCue);
-        gameState = GameState::MainMenu;
         if (gameInProgress != 0) menuCursor += 1;
-        return reenter();
+        return enterState(GameState::MainMenu, StateEntry::Reenter);
     }
 
-    if (controls.enter != 0 && stateTimer > 0.15f) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay) {
         stateTimer = 0.0f;
         playCue(menuBackCue);
         switch (optionsCursor) {
@@ -240,18 +230,19 @@ HRESULT GameApp::optionsMenuStep() {
                 break;
             }
             case DoneRow: {
-                gameState = GameState::MainMenu;
+                // The menu is left before the mode changes, so a failed change ends there.
+                enterState(GameState::MainMenu, StateEntry::KeepTimer);
                 if (gameInProgress != 0) menuCursor += 1;
                 const HRESULT hr = applyDisplayMode();
                 if (FAILED(hr)) return hr;
-                return reenter();
+                return enterState(GameState::MainMenu, StateEntry::Reenter);
             }
             default: toggleOptionRow(optionsCursor); break;
         }
     }
 
     const bool left = controls.left != 0;
-    if ((left || controls.right != 0) && stateTimer > 0.15f && optionsCursor >= ModeRow &&
+    if ((left || controls.right != 0) && stateTimer > MenuKeyDelay && optionsCursor >= ModeRow &&
         optionsCursor <= SensitivityRow) {
         stateTimer = 0.0f;
         playCue(menuBackCue);
@@ -307,15 +298,8 @@ HRESULT GameApp::applyDisplayMode() {
     selectedModeIndex = static_cast<UINT>(optionsModeIndex);
     windowed = info->windowed;
 
-    releaseDeviceResources();
-    deleteDeviceResources();
-    if (device != nullptr) {
-        const ULONG remaining = device->Release();
-        device = nullptr;
-        if (remaining != 0) return showError(D3DAPPERR_NONZEROREFCOUNT, ErrorKind::Exit);
-    }
-    const HRESULT hr = createGraphicsDevice();
-    if (FAILED(hr)) return showError(hr, ErrorKind::Exit);
+    const HRESULT hr = recreateGraphicsDevice();
+    if (FAILED(hr)) return hr;
 
     pause(false);
     startMenuMusic();

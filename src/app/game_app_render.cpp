@@ -2,6 +2,8 @@
 // and depth settings, and the 2D images, texts and HUD on top.
 #include "app/game_app.h"
 
+#include "platform/saturating_cast.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,14 +44,6 @@ float foldFade(float a) {
     if (a <= 1.0f) return a;
     if (a < 2.0f) return 2.0f - a;
     return 0.0f;
-}
-
-// Truncation toward zero that stays defined for values no int holds (and NaN, as 0).
-int32_t truncToInt(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483648.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
 }
 
 Mat44 identityMatrix() {
@@ -183,7 +177,8 @@ void GameApp::drawScreenPanel(int32_t which) {
 
 void GameApp::drawRadarContacts() {
     if (!sceneCreated()) return;
-    radar->drawContacts(*asteroids, *satellites, *enemies, ship->getPosition(), shipRotation,
+    const size_t count = gatherRadarContacts(*asteroids, *satellites, *enemies, radarContacts_, MaxRadarContacts);
+    radar->drawContacts(radarContacts_, count, ship->getPosition(), shipRotation,
                         static_cast<float>(backBufferDesc.Width), static_cast<float>(backBufferDesc.Height));
 }
 
@@ -210,8 +205,8 @@ public:
             case GameState::OptionsMenu: menuScreen(); break;
             case GameState::EnterInitials:
             case GameState::HallOfFameScreen: hallOfFameScreen(); break;
-            case GameState::CreditsScreen: pictureScreen(4); break;
-            case GameState::Briefing: pictureScreen(21); break;
+            case GameState::CreditsScreen: pictureScreen(MessageBoard::CreditsImage); break;
+            case GameState::Briefing: pictureScreen(MessageBoard::BriefingImage); break;
             case GameState::WaveIntro: waveIntro(); break;
             case GameState::Playing:
             case GameState::Paused:
@@ -246,9 +241,9 @@ private:
 
     void menuScreen() {
         menuBackground();
-        image(0, 0.0f, halfHeight - 40.0f, 512.0f, 64.0f);
-        image(22, 0.0f, 24.0f - halfHeight, 512.0f, 32.0f);
-        if (app.gameState == GameState::OptionsMenu) image(3, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
+        image(MessageBoard::TitleImage, 0.0f, halfHeight - 40.0f, 512.0f, 64.0f);
+        image(MessageBoard::GameTitleImage, 0.0f, 24.0f - halfHeight, 512.0f, 32.0f);
+        if (app.gameState == GameState::OptionsMenu) image(MessageBoard::OptionsImage, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
         // The menus' left edges count from the integer half of the width.
         const int32_t half = static_cast<int32_t>(app.backBufferDesc.Width >> 1);
         switch (app.gameState) {
@@ -264,8 +259,8 @@ private:
             app.drawInitialsEntry();
         else
             app.drawHighScores();
-        image(0, 0.0f, halfHeight - 40.0f, 512.0f, 64.0f);
-        image(2, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
+        image(MessageBoard::TitleImage, 0.0f, halfHeight - 40.0f, 512.0f, 64.0f);
+        image(MessageBoard::HallOfFameImage, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
     }
 
     // The same 640 x 480 units at every resolution.
@@ -284,8 +279,8 @@ private:
         blackScreen();
         const float fade = foldFade((app.stateTimer - 1.0f) * 0.6666667f);
         if (app.wave >= 1 && app.wave <= 8)
-            image(4 + static_cast<int>(app.wave), 0.0f, 8.0f, 256.0f, 32.0f, fade);
-        if (app.lives >= 0 && app.lives <= 3) image(13 + app.lives, 0.0f, -8.0f, 128.0f, 16.0f, fade);
+            image(MessageBoard::Wave1Image - 1 + static_cast<int>(app.wave), 0.0f, 8.0f, 256.0f, 32.0f, fade);
+        if (app.lives >= 0 && app.lives <= 3) image(MessageBoard::Lives0Image + app.lives, 0.0f, -8.0f, 128.0f, 16.0f, fade);
     }
 
     void perspective(float fov, float nearPlane) {
@@ -327,8 +322,8 @@ private:
 
         app.setScreenCamera();
         setBlend(device, Blend::Overlay);
-        if (t > 5.0f && t < 20.0f) image(22, 0.0f, 0.0f, 512.0f, 32.0f);
-        if (t > 25.0f && t < 40.0f) image(0, 0.0f, 0.0f, 512.0f, 64.0f);
+        if (t > 5.0f && t < 20.0f) image(MessageBoard::GameTitleImage, 0.0f, 0.0f, 512.0f, 32.0f);
+        if (t > 25.0f && t < 40.0f) image(MessageBoard::TitleImage, 0.0f, 0.0f, 512.0f, 64.0f);
     }
 
     void intermission() {
@@ -336,7 +331,7 @@ private:
         rebuildShipRotation();
         if (t < 5.0f) {
             blackScreen();
-            image(24, 0.0f, 0.0f, 256.0f, 32.0f, foldFade((t - 1.0f) * 0.6666667f));
+            image(MessageBoard::IntermissionImage, 0.0f, 0.0f, 256.0f, 32.0f, foldFade((t - 1.0f) * 0.6666667f));
             return;
         }
         const float s = (t - 5.0f) * 0.05f;
@@ -450,8 +445,8 @@ private:
         app.radar->drawDisc();
         app.healthGauge->draw();
         if (app.lives >= 0 && app.lives <= 3)
-            image(13 + app.lives, 72.0f - halfWidth, halfHeight - 12.0f, 128.0f, 16.0f);
-        image(23, halfWidth - 36.0f, 40.0f - halfHeight, 128.0f, 16.0f);
+            image(MessageBoard::Lives0Image + app.lives, 72.0f - halfWidth, halfHeight - 12.0f, 128.0f, 16.0f);
+        image(MessageBoard::ScoreImage, halfWidth - 36.0f, 40.0f - halfHeight, 128.0f, 16.0f);
 
         char text[BitmapFont::TextBufferSize];
         // The banked and the running score as one signed 32-bit sum.
@@ -460,13 +455,13 @@ private:
         readOut(text, width - 248.0f, height - 38.0f);
 
         if (!sameBits(app.waveTimeLeft, NoTimeLimit)) {
-            image(27, 78.0f - halfWidth, 40.0f - halfHeight, 256.0f, 16.0f);
-            const int32_t minutes = truncToInt(app.waveTimeLeft * 0.016666668f);
-            const int32_t seconds = truncToInt(app.waveTimeLeft) % 60;
+            image(MessageBoard::TimeRemainingImage, 78.0f - halfWidth, 40.0f - halfHeight, 256.0f, 16.0f);
+            const int32_t minutes = truncToInt32(app.waveTimeLeft * 0.016666668f);
+            const int32_t seconds = truncToInt32(app.waveTimeLeft) % 60;
             std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
             readOut(text, 6.0f, height - 38.0f);
         }
-        if (app.cheatProgress == 10) image(19, 0.0f, 20.0f - halfHeight, 256.0f, 32.0f);
+        if (app.invulnerable()) image(MessageBoard::InvulnerableImage, 0.0f, 20.0f - halfHeight, 256.0f, 32.0f);
         device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
         app.drawRadarContacts();
     }
@@ -487,17 +482,17 @@ private:
         app.drawScreenPanel(0);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         switch (app.gameState) {
-            case GameState::Paused: image(1, 0.0f, 0.0f, 256.0f, 32.0f); break;
+            case GameState::Paused: image(MessageBoard::PausedImage, 0.0f, 0.0f, 256.0f, 32.0f); break;
             case GameState::WaveCleared:
-                image(18, 0.0f, 0.0f, 256.0f, 32.0f);
-                if (app.ship->health == 1.0f) image(25, 0.0f, -16.0f, 256.0f, 16.0f);
+                image(MessageBoard::WaveClearedImage, 0.0f, 0.0f, 256.0f, 32.0f);
+                if (app.ship->health == 1.0f) image(MessageBoard::NoDamageImage, 0.0f, -16.0f, 256.0f, 16.0f);
                 break;
             default: {
-                int message = 26;
+                int message = MessageBoard::WaveFailedImage;
                 if (app.lives < 0)
-                    message = 17;
+                    message = MessageBoard::GameOverImage;
                 else if (app.failReason == FailReason::ShipDestroyed)
-                    message = 20;
+                    message = MessageBoard::ShipLostImage;
                 image(message, 0.0f, 0.0f, 256.0f, 32.0f);
                 break;
             }

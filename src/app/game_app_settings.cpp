@@ -1,5 +1,7 @@
 #include "app/game_app.h"
 
+#include "shell/cue_controls.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -176,25 +178,24 @@ void GameApp::enterInitialsStep() {
     // Three letters at most, whatever the field was left at.
     if (initialsLength > 3) initialsLength = 3;
 
-    if (controls.letterDown != 0 && stateTimer > 0.15f && initialsLength < 3) {
+    if (controls.letterDown != 0 && stateTimer > MenuKeyDelay && initialsLength < 3) {
         playCue(menuSelectCue);
         stateTimer = 0.0f;
         initials[initialsLength] = static_cast<char>(controls.letter & 0xFF);
         initials[initialsLength + 1] = '\0';
         initialsLength += 1;
     }
-    if (controls.backspace != 0 && stateTimer > 0.15f && initialsLength > 0) {
+    if (controls.backspace != 0 && stateTimer > MenuKeyDelay && initialsLength > 0) {
         initialsLength -= 1;
         initials[initialsLength] = '\0';
         playCue(menuSelectCue);
         stateTimer = 0.0f;
     }
-    if (controls.enter != 0 && stateTimer > 0.15f && initialsLength == 3) {
+    if (controls.enter != 0 && stateTimer > MenuKeyDelay && initialsLength == 3) {
         insertHighScore();
         initialsLength = 0;
         playCue(menuBackCue);
-        stateTimer = 0.0f;
-        gameState = GameState::HallOfFameScreen;
+        enterState(GameState::HallOfFameScreen, StateEntry::ResetTimer);
     }
 }
 

@@ -3,22 +3,16 @@
 #include "app/game_app.h"
 
 #include "platform/random.h"
+#include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
 #include "shell/sound_bank.h"
+#include "world/scoring.h"
 
 #include <cstdint>
 
 namespace zarnith {
 
 namespace {
-
-// Float to integer toward zero, saturating instead of overflowing for values no game state
-// should reach (a speed or distance set from outside, an infinity).
-int32_t truncSaturated(float value) {
-    if (!(value == value)) return 0;
-    if (value >= 2147483520.0f) return INT32_MAX;
-    if (value <= -2147483648.0f) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 LONG clampLevel(int64_t value, int64_t low, int64_t high) {
     if (value < low) return static_cast<LONG>(low);
@@ -31,8 +25,7 @@ LONG clampLevel(int64_t value, int64_t low, int64_t high) {
 uint32_t timeLimitOf(float k, float base) {
     const float product = k * base;
     if (!(product > 0.0f)) return 0;
-    if (product >= 4294967040.0f) return UINT32_MAX;
-    return static_cast<uint32_t>(product);
+    return truncToUint32(product);
 }
 
 }  // namespace
@@ -62,14 +55,7 @@ void GameApp::buildWaveTable() {
     }
 }
 
-int32_t GameApp::awardPoints(uint32_t base) {
-    if (shotsSinceScore == 0) shotsSinceScore = 1;
-    const float product = static_cast<float>(base / shotsSinceScore) * difficulty;
-    const int32_t points = truncSaturated(product);
-    waveScore += points;
-    shotsSinceScore = 0;
-    return points;
-}
+int32_t GameApp::awardPoints(uint32_t base) { return scoreHit(base, difficulty, waveScore, shotsSinceScore); }
 
 void GameApp::damageEffects(const Vec3& position, const Mat44& rotation, float speed, float health) {
     if (health < 0.5f) {
@@ -114,7 +100,7 @@ void GameApp::updateWorld() {
         enemy.alive = 0;
         awardPoints(5000);
         explosions->spawn(enemy.position, 4, 1);
-        if (cheatProgress != 10) {
+        if (!invulnerable()) {
             const bool heavy = ship->applyBlastDamage(enemy.position.x, enemy.position.y, enemy.position.z, 4);
             if (heavy && hitCue != nullptr && !cuePlaying(hitCue)) playCue(hitCue);
         }
@@ -122,8 +108,7 @@ void GameApp::updateWorld() {
     }
 
     // The engine's pitch follows the speed.
-    const int64_t frequency = 4000 - static_cast<int64_t>(truncSaturated(-44100.0f * ship->speed));
-    setCueFrequency(engineCue, static_cast<DWORD>(clampLevel(frequency, 4000, 44100)));
+    setCueFrequency(engineCue, engineFrequencyOf(ship->speed));
 
     // The warning loops while the ship is badly hurt but still flying.
     if (ship->health < 0.2f && dangerCue != nullptr && !cuePlaying(dangerCue) && gameState == GameState::Playing)
@@ -136,30 +121,10 @@ void GameApp::updateWorld() {
 
     // Rumble from the nearest asteroid, full at 0 and silent from 1000 units.
     const float rockDistance = asteroids->nearestDistance(ship->getPosition());
-    setCueVolume(rumbleCue, clampLevel(truncSaturated(-10.0f * rockDistance), -10000, 0));
+    setCueVolume(rumbleCue, clampLevel(truncToInt32(-10.0f * rockDistance), -10000, 0));
     // The enemy engines, silent from 333.3 units.
     const float enemyDistance = enemies->nearestDistance(ship->getPosition());
-    setCueVolume(marsShipEngineCue, clampLevel(truncSaturated(-30.0f * enemyDistance), -10000, 0));
-}
-
-bool GameApp::cuePlaying(SoundCue* cue) { return cue != nullptr && cue->isPlaying(); }
-
-void GameApp::loopCue(SoundCue* cue) { playCue(cue, DSBPLAY_LOOPING); }
-
-void GameApp::restartCue(SoundCue* cue) {
-    if (cue == nullptr) return;
-    cue->rewind();
-    cue->play(0, 0);
-}
-
-void GameApp::setCueVolume(SoundCue* cue, LONG volume) {
-    if (cue == nullptr) return;
-    if (IDirectSoundBuffer* buffer = cue->buffer(0)) buffer->SetVolume(volume);
-}
-
-void GameApp::setCueFrequency(SoundCue* cue, DWORD frequency) {
-    if (cue == nullptr) return;
-    if (IDirectSoundBuffer* buffer = cue->buffer(0)) buffer->SetFrequency(frequency);
+    setCueVolume(marsShipEngineCue, clampLevel(truncToInt32(-30.0f * enemyDistance), -10000, 0));
 }
 
 void GameApp::stopMusic() {

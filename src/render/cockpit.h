@@ -20,9 +20,12 @@ public:
     void draw(const Vec3& position, const Mat44& rotation, float health, float speed, bool extraInstruments,
               bool photograph);
 
+    IDirect3DTexture8* lightsTexture = nullptr;
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     Mat44 translation;
     Mat44 scaling;
-    IDirect3DTexture8* lightsTexture = nullptr;
 };
 
 }  // namespace zarnith

@@ -26,10 +26,7 @@ public:
     // at 0.2 or below the loss image blinking instead of the bars.
     void draw();
 
-    uint32_t cursor = 0;
-    Mat44 scaling;
     Mat44 translation;  // the gauge's place
-    Mat44 textureMatrix;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
@@ -40,6 +37,11 @@ public:
     float samples[SampleCount] = {};  // oldest first
     float average = 0.0f;
     float blinkPhase = 0.0f;  // seconds, 0..0.5
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 scaling;
+    Mat44 textureMatrix;
 };
 
 }  // namespace zarnith

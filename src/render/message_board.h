@@ -8,6 +8,27 @@ namespace zarnith {
 class MessageBoard {
 public:
     static constexpr int ImageCount = 28;
+    // Image numbers: the order of imageFiles.
+    enum Image : int {
+        TitleImage = 0,
+        PausedImage = 1,
+        HallOfFameImage = 2,
+        OptionsImage = 3,
+        CreditsImage = 4,
+        Wave1Image = 5,  // to 12, wave 8
+        Lives0Image = 13,  // to 16, three lives
+        GameOverImage = 17,
+        WaveClearedImage = 18,
+        InvulnerableImage = 19,
+        ShipLostImage = 20,
+        BriefingImage = 21,
+        GameTitleImage = 22,
+        ScoreImage = 23,
+        IntermissionImage = 24,
+        NoDamageImage = 25,
+        WaveFailedImage = 26,
+        TimeRemainingImage = 27,
+    };
     // The image files by image number.
     static const char* const imageFiles[ImageCount];
 
@@ -25,13 +46,16 @@ public:
     // Leaves the depth test at D3DCMP_ALWAYS.
     void drawImage(int image, float x, float y, float width, float height, float fade);
 
-    Mat44 scaling;
-    Mat44 translation;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
     IDirect3DTexture8* images[ImageCount] = {};
     ID3DXMesh* mesh = nullptr;
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 scaling;
+    Mat44 translation;
 };
 
 }  // namespace zarnith

@@ -1,9 +1,5 @@
 #include "render/radar.h"
 
-#include "world/asteroid_field.h"
-#include "world/enemy_fleet.h"
-#include "world/satellite_set.h"
-
 #include <cstdio>
 
 namespace zarnith {
@@ -82,8 +78,8 @@ void drawContact(IDirect3DDevice8* device, Radar& radar, const ContactFrame& fra
 
 }  // namespace
 
-void Radar::drawContacts(const AsteroidField& asteroids, const SatelliteSet& satellites, const EnemyFleet& enemies,
-                         const Vec3& shipPosition, const Mat44& shipRotation, float width, float height) {
+void Radar::drawContacts(const RadarContact* contacts, size_t count, const Vec3& shipPosition,
+                         const Mat44& shipRotation, float width, float height) {
     if (device == nullptr) return;
     ContactFrame frame;
     frame.rotation = shipRotation;
@@ -94,19 +90,11 @@ void Radar::drawContacts(const AsteroidField& asteroids, const SatelliteSet& sat
     D3DXMatrixScaling(&frame.shrink, 0.24f, 0.24f, 0.24f);
     D3DXMatrixTranslation(&frame.centre, width * 0.5f - 72.0f, height * 0.5f - 72.0f, 0.0f);
 
-    selectDot(0);
-    for (const Asteroid& asteroid : asteroids.slots) {
-        if (!asteroid.alive) continue;
-        // Classes start at 1; a zero class is drawn as a whole asteroid.
-        const float sizeClass = asteroid.sizeClass != 0 ? static_cast<float>(asteroid.sizeClass) : 1.0f;
-        drawContact(device, *this, frame, asteroid.position, 20.0f / sizeClass);
+    for (int kind = 0; kind < ContactKinds; ++kind) {
+        selectDot(kind);
+        for (size_t i = 0; i < count; ++i)
+            if (contacts[i].kind == kind) drawContact(device, *this, frame, contacts[i].position, contacts[i].size);
     }
-    selectDot(1);
-    for (int i = 0; i < SatelliteSet::Capacity; ++i)
-        if (satellites.alive[i]) drawContact(device, *this, frame, satellites.positions[i], 20.0f);
-    selectDot(2);
-    for (const EnemyShip& enemy : enemies.ships)
-        if (enemy.alive) drawContact(device, *this, frame, enemy.position, 15.0f);
     device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
 }
 

@@ -3,15 +3,26 @@
 
 #include "platform/d3dx.h"
 
+#include <cstddef>
+
 namespace zarnith {
 
-class AsteroidField;
-class EnemyFleet;
-class SatelliteSet;
+// One object the radar shows: where it is in the world, its dot image (a Radar dot kind) and
+// the dot's size in world units.
+struct RadarContact {
+    Vec3 position;
+    int kind = 0;
+    float size = 0.0f;
+};
 
 class Radar {
 public:
     static constexpr int DotKinds = 4;
+    // The dot kinds of the contacts, drawn in this order.
+    static constexpr int AsteroidDot = 0;
+    static constexpr int SatelliteDot = 1;
+    static constexpr int EnemyDot = 2;
+    static constexpr int ContactKinds = 3;
 
     Radar() = default;
     virtual ~Radar() = default;
@@ -31,21 +42,26 @@ public:
     void selectDot(int kind);
     // One dot under whatever world transform is set.
     void drawDot();
-    // A dot for every live asteroid, satellite and enemy ship, in that order and slot order,
-    // placed by its offset from the ship in the ship's own frame (0.24 pixel per unit) around
-    // the centre of a radar on a width x height back buffer; bright ahead, dim behind.
-    void drawContacts(const AsteroidField& asteroids, const SatelliteSet& satellites, const EnemyFleet& enemies,
-                      const Vec3& shipPosition, const Mat44& shipRotation, float width, float height);
+    // A dot for each of count contacts: one pass per kind (asteroids, satellites, enemy
+    // ships), each selecting its dot image even when no contact has it, the contacts of a kind
+    // in list order. A dot is placed by its offset from the ship in the ship's own frame (0.24
+    // pixel per unit) around the centre of a radar on a width x height back buffer, bright
+    // ahead and dim behind. Contacts of other kinds are not drawn.
+    void drawContacts(const RadarContact* contacts, size_t count, const Vec3& shipPosition,
+                      const Mat44& shipRotation, float width, float height);
 
     Mat44 world;  // the disc's world matrix
-    Mat44 scaling;
-    Mat44 translation;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
     IDirect3DTexture8* discTexture = nullptr;
     IDirect3DTexture8* dotTextures[DotKinds] = {};
     ID3DXMesh* mesh = nullptr;
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 scaling;
+    Mat44 translation;
 };
 
 }  // namespace zarnith

@@ -51,6 +51,10 @@ public:
     HRESULT resetGraphicsDevice();
     HRESULT toggleFullscreen();
     HRESULT forceWindowed();
+    // Drops the device with everything the game made on it and creates it again for the
+    // catalogue's current choice. An exit-kind error when something still holds the old device
+    // or the new one cannot be made; S_OK otherwise.
+    HRESULT recreateGraphicsDevice();
     HRESULT destroyGraphics();
     HRESULT showError(HRESULT code, ErrorKind kind);
 
@@ -90,6 +94,39 @@ public:
     HRESULT exitError = S_OK;
 
 private:
+    // The steps of buildDeviceCatalog.
+    // What the catalogue learned of the hardware devices, for the message shown when only the
+    // reference device can run the game windowed.
+    struct HardwareFindings {
+        bool exists = false;                // a format a hardware device accepts
+        bool rendersWindowed = false;       // ... on one that renders in a window
+        bool acceptsDesktopFormat = false;  // ... with the desktop's format among them
+        bool hasUsableMode = false;         // a mode the game can run in
+    };
+    // An adapter's formats (the desktop's first) and distinct modes of at least 640 x 400,
+    // in catalogue order.
+    struct AdapterModes {
+        D3DFORMAT formats[DeviceCatalog::MaxDistinctFormats];
+        UINT formatCount = 0;
+        D3DDISPLAYMODE modes[DeviceCatalog::MaxDistinctModes];
+        UINT modeCount = 0;
+    };
+    // How the game would create a device in one format, if it can.
+    struct FormatChoice {
+        bool confirmed = false;
+        DWORD behavior = 0;
+        D3DFORMAT depth = D3DFMT_UNKNOWN;
+    };
+    void collectAdapterModes(UINT adapter, D3DFORMAT desktopFormat, AdapterModes& out);
+    // One device type of an adapter: caps, the modes it can run, its start mode, windowed.
+    void describeDevice(UINT adapter, D3DDEVTYPE type, const AdapterModes& modes, DeviceInfo& device,
+                        HardwareFindings& hardware);
+    FormatChoice confirmFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, const D3DCAPS8& caps);
+    void chooseStartMode(DeviceInfo& device);
+    // The first device that runs windowed becomes the current one.
+    HRESULT chooseWindowedDevice(const HardwareFindings& hardware);
+    static HRESULT referenceReason(const HardwareFindings& hardware);
+
     void refreshBackBufferDesc();
     // Full screen: the cursor stays inside the window; windowed: it is free.
     void confineCursor();

@@ -52,11 +52,7 @@ constexpr DepthCandidate depthCandidates[] = {
 }  // namespace
 
 HRESULT AppShell::buildDeviceCatalog() {
-    bool halExists = false;
-    bool halCanRenderWindowed = false;
-    bool halAcceptsDesktopFormat = false;
-    bool halHasUsableMode = false;
-
+    HardwareFindings hardware;
     catalog.adapterCount = 0;
     catalog.currentAdapter = 0;
 
@@ -70,118 +66,138 @@ HRESULT AppShell::buildDeviceCatalog() {
         adapter.deviceCount = 0;
         adapter.currentDevice = 0;
 
-        D3DFORMAT formats[DeviceCatalog::MaxDistinctFormats];
-        UINT formatCount = 0;
-        formats[formatCount++] = adapter.desktopMode.Format;
-        D3DDISPLAYMODE modes[DeviceCatalog::MaxDistinctModes];
-        UINT modeCount = 0;
-
-        const UINT modeTotal = direct3d->GetAdapterModeCount(a);
-        for (UINT m = 0; m < modeTotal; ++m) {
-            D3DDISPLAYMODE mode;
-            if (FAILED(direct3d->EnumAdapterModes(a, m, &mode))) continue;
-            if (mode.Width < MinModeWidth || mode.Height < MinModeHeight) continue;
-            bool known = false;
-            for (UINT i = 0; i < modeCount && !known; ++i)
-                known = modes[i].Width == mode.Width && modes[i].Height == mode.Height &&
-                        modes[i].Format == mode.Format;
-            if (known) continue;
-            bool formatKnown = false;
-            for (UINT k = 0; k < formatCount && !formatKnown; ++k) formatKnown = formats[k] == mode.Format;
-            // Modes beyond the capacities are ignored, and so is a mode whose format finds no place.
-            if (modeCount == DeviceCatalog::MaxDistinctModes) continue;
-            if (!formatKnown && formatCount == DeviceCatalog::MaxDistinctFormats) continue;
-            mode.RefreshRate = 0;
-            modes[modeCount++] = mode;
-            if (!formatKnown) formats[formatCount++] = mode.Format;
-        }
-        std::sort(modes, modes + modeCount, modeComesFirst);
+        AdapterModes modes;
+        collectAdapterModes(a, adapter.desktopMode.Format, modes);
 
         const D3DDEVTYPE deviceTypes[] = {D3DDEVTYPE_HAL, D3DDEVTYPE_REF};
         for (const D3DDEVTYPE type : deviceTypes) {
             DeviceInfo& device = adapter.devices[adapter.deviceCount];
-            device.deviceType = type;
-            device.caps = D3DCAPS8{};
-            direct3d->GetDeviceCaps(a, type, &device.caps);
-            device.modeCount = 0;
-            device.currentMode = 0;
-            device.canDoWindowed = FALSE;
-            device.windowed = FALSE;
-            device.multiSampleWindowed = D3DMULTISAMPLE_NONE;
-            device.multiSampleFullscreen = D3DMULTISAMPLE_NONE;
-
-            const bool rendersWindowed = (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) != 0;
-            bool confirmed[DeviceCatalog::MaxDistinctFormats] = {};
-            DWORD behavior[DeviceCatalog::MaxDistinctFormats] = {};
-            D3DFORMAT depth[DeviceCatalog::MaxDistinctFormats] = {};
-            for (UINT k = 0; k < formatCount; ++k) {
-                const D3DFORMAT format = formats[k];
-                if (FAILED(direct3d->CheckDeviceType(a, type, format, format, FALSE))) continue;
-                if (type == D3DDEVTYPE_HAL) {
-                    halExists = true;
-                    if (rendersWindowed) {
-                        halCanRenderWindowed = true;
-                        if (k == 0) halAcceptsDesktopFormat = true;
-                    }
-                }
-
-                auto tryBehavior = [&](DWORD candidate) {
-                    behavior[k] = candidate;
-                    confirmed[k] = SUCCEEDED(acceptDevice(&device.caps, candidate, format));
-                };
-                if ((device.caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0) {
-                    if ((device.caps.DevCaps & D3DDEVCAPS_PUREDEVICE) != 0)
-                        tryBehavior(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
-                    if (!confirmed[k]) tryBehavior(D3DCREATE_HARDWARE_VERTEXPROCESSING);
-                    if (!confirmed[k]) tryBehavior(D3DCREATE_MIXED_VERTEXPROCESSING);
-                }
-                if (!confirmed[k]) tryBehavior(D3DCREATE_SOFTWARE_VERTEXPROCESSING);
-
-                if (confirmed[k] && useDepthBuffer && !findDepthStencilFormat(a, type, format, &depth[k]))
-                    confirmed[k] = false;
-            }
-
-            for (UINT m = 0; m < modeCount; ++m) {
-                for (UINT k = 0; k < formatCount; ++k) {
-                    if (modes[m].Format != formats[k] || !confirmed[k]) continue;
-                    if (device.modeCount < DeviceInfo::MaxModes) {
-                        device.modes[device.modeCount++] =
-                            ModeInfo{modes[m].Width, modes[m].Height, modes[m].Format, behavior[k], depth[k]};
-                    }
-                    if (type == D3DDEVTYPE_HAL) halHasUsableMode = true;
-                }
-            }
-
-            // Start mode: the stored one, else 640 x 480, preferably in a 16-bit format.
-            for (UINT m = 0; m < device.modeCount; ++m) {
-                if (sameMode(device.modes[m], preferredMode)) {
-                    device.currentMode = m;
-                    selectedModeIndex = m;
-                    break;
-                }
-            }
-            if (!sameMode(device.modes[device.currentMode], preferredMode)) {
-                for (UINT m = 0; m < device.modeCount; ++m) {
-                    const ModeInfo& mode = device.modes[m];
-                    if (mode.width != FallbackModeWidth || mode.height != FallbackModeHeight) continue;
-                    device.currentMode = m;
-                    selectedModeIndex = m;
-                    preferredMode.Format = mode.format;
-                    if (isSixteenBit(mode.format)) break;
-                }
-            }
-
-            if (confirmed[0] && rendersWindowed) {
-                device.canDoWindowed = TRUE;
-                device.windowed = TRUE;
-            }
+            describeDevice(a, type, modes, device, hardware);
             if (device.modeCount > 0) ++adapter.deviceCount;
         }
         if (adapter.deviceCount > 0) ++catalog.adapterCount;
     }
 
     if (catalog.adapterCount == 0) return D3DAPPERR_NOCOMPATIBLEDEVICES;
+    return chooseWindowedDevice(hardware);
+}
 
+void AppShell::collectAdapterModes(UINT adapter, D3DFORMAT desktopFormat, AdapterModes& out) {
+    out.formatCount = 0;
+    out.formats[out.formatCount++] = desktopFormat;
+    out.modeCount = 0;
+
+    const UINT modeTotal = direct3d->GetAdapterModeCount(adapter);
+    for (UINT m = 0; m < modeTotal; ++m) {
+        D3DDISPLAYMODE mode;
+        if (FAILED(direct3d->EnumAdapterModes(adapter, m, &mode))) continue;
+        if (mode.Width < MinModeWidth || mode.Height < MinModeHeight) continue;
+        bool known = false;
+        for (UINT i = 0; i < out.modeCount && !known; ++i)
+            known = out.modes[i].Width == mode.Width && out.modes[i].Height == mode.Height &&
+                    out.modes[i].Format == mode.Format;
+        if (known) continue;
+        bool formatKnown = false;
+        for (UINT k = 0; k < out.formatCount && !formatKnown; ++k) formatKnown = out.formats[k] == mode.Format;
+        // Modes beyond the capacities are ignored, and so is a mode whose format finds no place.
+        if (out.modeCount == DeviceCatalog::MaxDistinctModes) continue;
+        if (!formatKnown && out.formatCount == DeviceCatalog::MaxDistinctFormats) continue;
+        mode.RefreshRate = 0;
+        out.modes[out.modeCount++] = mode;
+        if (!formatKnown) out.formats[out.formatCount++] = mode.Format;
+    }
+    std::sort(out.modes, out.modes + out.modeCount, modeComesFirst);
+}
+
+void AppShell::describeDevice(UINT adapter, D3DDEVTYPE type, const AdapterModes& modes, DeviceInfo& device,
+                              HardwareFindings& hardware) {
+    device.deviceType = type;
+    device.caps = D3DCAPS8{};
+    direct3d->GetDeviceCaps(adapter, type, &device.caps);
+    device.modeCount = 0;
+    device.currentMode = 0;
+    device.canDoWindowed = FALSE;
+    device.windowed = FALSE;
+    device.multiSampleWindowed = D3DMULTISAMPLE_NONE;
+    device.multiSampleFullscreen = D3DMULTISAMPLE_NONE;
+
+    const bool rendersWindowed = (device.caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED) != 0;
+    FormatChoice choices[DeviceCatalog::MaxDistinctFormats] = {};
+    for (UINT k = 0; k < modes.formatCount; ++k) {
+        const D3DFORMAT format = modes.formats[k];
+        if (FAILED(direct3d->CheckDeviceType(adapter, type, format, format, FALSE))) continue;
+        if (type == D3DDEVTYPE_HAL) {
+            hardware.exists = true;
+            if (rendersWindowed) {
+                hardware.rendersWindowed = true;
+                if (k == 0) hardware.acceptsDesktopFormat = true;
+            }
+        }
+        choices[k] = confirmFormat(adapter, type, format, device.caps);
+    }
+
+    for (UINT m = 0; m < modes.modeCount; ++m) {
+        for (UINT k = 0; k < modes.formatCount; ++k) {
+            if (modes.modes[m].Format != modes.formats[k] || !choices[k].confirmed) continue;
+            if (device.modeCount < DeviceInfo::MaxModes) {
+                device.modes[device.modeCount++] = ModeInfo{modes.modes[m].Width, modes.modes[m].Height,
+                                                            modes.modes[m].Format, choices[k].behavior,
+                                                            choices[k].depth};
+            }
+            if (type == D3DDEVTYPE_HAL) hardware.hasUsableMode = true;
+        }
+    }
+
+    chooseStartMode(device);
+
+    if (choices[0].confirmed && rendersWindowed) {
+        device.canDoWindowed = TRUE;
+        device.windowed = TRUE;
+    }
+}
+
+AppShell::FormatChoice AppShell::confirmFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
+                                                 const D3DCAPS8& caps) {
+    // The fastest vertex processing the game accepts, hardware first.
+    FormatChoice choice;
+    auto tryBehavior = [&](DWORD candidate) {
+        choice.behavior = candidate;
+        choice.confirmed = SUCCEEDED(acceptDevice(&caps, candidate, format));
+    };
+    if ((caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT) != 0) {
+        if ((caps.DevCaps & D3DDEVCAPS_PUREDEVICE) != 0)
+            tryBehavior(D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE);
+        if (!choice.confirmed) tryBehavior(D3DCREATE_HARDWARE_VERTEXPROCESSING);
+        if (!choice.confirmed) tryBehavior(D3DCREATE_MIXED_VERTEXPROCESSING);
+    }
+    if (!choice.confirmed) tryBehavior(D3DCREATE_SOFTWARE_VERTEXPROCESSING);
+
+    if (choice.confirmed && useDepthBuffer && !findDepthStencilFormat(adapter, type, format, &choice.depth))
+        choice.confirmed = false;
+    return choice;
+}
+
+void AppShell::chooseStartMode(DeviceInfo& device) {
+    // The stored mode, else 640 x 480, preferably in a 16-bit format.
+    for (UINT m = 0; m < device.modeCount; ++m) {
+        if (sameMode(device.modes[m], preferredMode)) {
+            device.currentMode = m;
+            selectedModeIndex = m;
+            return;
+        }
+    }
+    if (sameMode(device.modes[device.currentMode], preferredMode)) return;
+    for (UINT m = 0; m < device.modeCount; ++m) {
+        const ModeInfo& mode = device.modes[m];
+        if (mode.width != FallbackModeWidth || mode.height != FallbackModeHeight) continue;
+        device.currentMode = m;
+        selectedModeIndex = m;
+        preferredMode.Format = mode.format;
+        if (isSixteenBit(mode.format)) break;
+    }
+}
+
+HRESULT AppShell::chooseWindowedDevice(const HardwareFindings& hardware) {
     for (UINT a = 0; a < catalog.adapterCount; ++a) {
         AdapterInfo& adapter = catalog.adapters[a];
         for (UINT d = 0; d < adapter.deviceCount; ++d) {
@@ -189,22 +205,19 @@ HRESULT AppShell::buildDeviceCatalog() {
             adapter.currentDevice = d;
             catalog.currentAdapter = a;
             windowed = TRUE;
-            if (adapter.devices[d].deviceType == D3DDEVTYPE_REF) {
-                HRESULT code = D3DAPPERR_NOHALTHISMODE;
-                if (!halExists)
-                    code = D3DAPPERR_NOHARDWAREDEVICE;
-                else if (!halHasUsableMode)
-                    code = D3DAPPERR_HALNOTCOMPATIBLE;
-                else if (!halCanRenderWindowed)
-                    code = D3DAPPERR_NOWINDOWEDHAL;
-                else if (!halAcceptsDesktopFormat)
-                    code = D3DAPPERR_NODESKTOPHAL;
-                showError(code, ErrorKind::Reference);
-            }
+            if (adapter.devices[d].deviceType == D3DDEVTYPE_REF) showError(referenceReason(hardware), ErrorKind::Reference);
             return S_OK;
         }
     }
     return D3DAPPERR_NOWINDOWABLEDEVICES;
+}
+
+HRESULT AppShell::referenceReason(const HardwareFindings& hardware) {
+    if (!hardware.exists) return D3DAPPERR_NOHARDWAREDEVICE;
+    if (!hardware.hasUsableMode) return D3DAPPERR_HALNOTCOMPATIBLE;
+    if (!hardware.rendersWindowed) return D3DAPPERR_NOWINDOWEDHAL;
+    if (!hardware.acceptsDesktopFormat) return D3DAPPERR_NODESKTOPHAL;
+    return D3DAPPERR_NOHALTHISMODE;
 }
 
 bool AppShell::findDepthStencilFormat(UINT adapter, D3DDEVTYPE deviceType, D3DFORMAT target,
@@ -369,6 +382,13 @@ HRESULT AppShell::forceWindowed() {
     windowed = TRUE;
     ready = FALSE;
 
+    const HRESULT hr = recreateGraphicsDevice();
+    if (FAILED(hr)) return hr;
+    ready = TRUE;
+    return S_OK;
+}
+
+HRESULT AppShell::recreateGraphicsDevice() {
     releaseDeviceResources();
     deleteDeviceResources();
     if (device != nullptr) {
@@ -376,10 +396,8 @@ HRESULT AppShell::forceWindowed() {
         device = nullptr;
         if (remaining != 0) return showError(D3DAPPERR_NONZEROREFCOUNT, ErrorKind::Exit);
     }
-
     const HRESULT hr = createGraphicsDevice();
     if (FAILED(hr)) return showError(hr, ErrorKind::Exit);
-    ready = TRUE;
     return S_OK;
 }
 

@@ -1,6 +1,7 @@
 #include "world/asteroid_field.h"
 
 #include "platform/random.h"
+#include "world/far_side_wrap.h"
 #include "world/player_ship.h"
 
 namespace zarnith {
@@ -96,16 +97,17 @@ void AsteroidField::spawnWave(uint32_t count) {
     }
 }
 
-void AsteroidField::spawnFragment(const Vec3& position, uint32_t sizeClass) {
+int AsteroidField::spawnFragment(const Vec3& position, uint32_t sizeClass) {
     for (cursor = 0; cursor < Capacity; ++cursor) {
         if (slots[cursor].alive == 0) break;
     }
-    if (cursor >= Capacity) return;
+    if (cursor >= Capacity) return -1;
     Asteroid& a = slots[cursor];
     a.position = position;
     a.velocity = drawDrift();
     a.spinAxis = drawSpinAxis();
     finishSpawn(a, sizeClass, false);
+    return static_cast<int>(cursor);
 }
 
 bool AsteroidField::update(float dt, const Vec3& centre) {
@@ -122,8 +124,7 @@ bool AsteroidField::update(float dt, const Vec3& centre) {
             a.spinAngle += TwoPi;
         }
         a.position = a.position + a.velocity * dt;
-        const Vec3 offset = a.position - centre;
-        if (D3DXVec3Length(&offset) > LeashRadius) a.position = centre + offset * -0.98f;
+        wrapToFarSide(a.position, centre, LeashRadius);
     }
     return any;
 }

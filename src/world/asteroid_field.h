@@ -37,9 +37,9 @@ public:
     // Replaces the whole table with count whole asteroids on a sphere of radius 128 around the
     // origin. More than the table holds fills the table.
     void spawnWave(uint32_t count);
-    // A fragment in the lowest free slot; a full table drops it without touching the random
-    // sequence.
-    void spawnFragment(const Vec3& position, uint32_t sizeClass);
+    // A fragment in the lowest free slot; answers the slot, or -1 when a full table drops it
+    // without touching the random sequence.
+    int spawnFragment(const Vec3& position, uint32_t sizeClass);
     // Tumbles and moves every asteroid and wraps those more than 256 units from centre to the
     // far side. Answers whether any asteroid is alive.
     bool update(float dt, const Vec3& centre);
@@ -54,17 +54,20 @@ public:
     void drawTargetMarkers(const Mat44& viewProj, const Vec3& playerPosition, const Mat44& shipRotation,
                            float shipSpeed);
 
+    IDirect3DDevice8* device = nullptr;  // borrowed
+    MeshObject targetMarkerMesh;  // "targt.x"
+    MeshObject leadMarkerMesh;    // "targ2.x"
+    MeshObject kindMeshes[MeshKinds];  // "asteroid1.x" .. "asteroid4.x"
+    Asteroid slots[Capacity];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     uint32_t cursor = 0;
     Mat44 translation;
     Mat44 scaling;
     Mat44 rotation;
     Vec3 markerOffset;
     float markerDistance = 0.0f;
-    IDirect3DDevice8* device = nullptr;  // borrowed
-    MeshObject targetMarkerMesh;  // "targt.x"
-    MeshObject leadMarkerMesh;    // "targ2.x"
-    MeshObject kindMeshes[MeshKinds];  // "asteroid1.x" .. "asteroid4.x"
-    Asteroid slots[Capacity];
 };
 
 }  // namespace zarnith

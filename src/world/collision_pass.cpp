@@ -1,6 +1,9 @@
 #include "world/collision_pass.h"
 
-#include "shell/sound_cue.h"
+#include "platform/saturating_cast.h"
+#include "shell/cue_controls.h"
+#include "world/lives.h"
+#include "world/scoring.h"
 
 #include <cmath>
 
@@ -20,7 +23,7 @@ constexpr int32_t BoltSpark = 20;
 constexpr BYTE Shockwave = 1;
 constexpr BYTE NoShockwave = 0;
 
-constexpr int32_t EnemyHitValue = 500;
+constexpr uint32_t EnemyHitValue = 500;
 
 // The square of a distance 1/128 beyond threshold: far more than the rounding of a squared
 // length and its root, so a pair at or past it fails the exact test as well.
@@ -47,16 +50,12 @@ inline bool closer(const Vec3& a, const Vec3& b, float threshold) {
 // 4 / class: an asteroid's radius.
 float radius(uint32_t sizeClass) { return 4.0f / static_cast<float>(sizeClass); }
 
-void play(SoundCue* cue) {
-    if (cue != nullptr) cue->play(0, 0);
-}
-
 // The player's share of an enemy bolt: trunc(10 / (difficulty x 2.5)). A difficulty that
 // leaves no finite share (0 or less, not a number) takes the largest divisor.
 uint32_t boltDivisor(float difficulty) {
     const float share = 10.0f / (difficulty * 2.5f);
-    if (!(share >= 0.0f) || share >= 4294967040.0f) return 0xFFFFFF00u;
-    return static_cast<uint32_t>(share);
+    if (!(share >= 0.0f)) return UINT32_MAX;
+    return truncToUint32(share);
 }
 
 }  // namespace
@@ -78,7 +77,7 @@ void CollisionPass::enemiesAgainstPlayer() {
         if (!(ship.health > 0.0f) || enemy.alive == 0) continue;
         if (!closer(enemy.position, ship.position, EnemyPlayerRange)) continue;
         enemy.alive = 0;
-        play(c_.explosion1Cue);
+        playCue(c_.explosion1Cue);
         const Vec3 at = enemy.position;
         c_.explosions.spawn(at, WholeBlast, Shockwave);
         hurtPlayer(at, 1);
@@ -93,7 +92,7 @@ void CollisionPass::satellitesAgainstPlayer() {
         if (!(ship.health > 0.0f) || satellites.alive[l] == 0) continue;
         if (!closer(satellites.positions[l], ship.position, SatellitePlayerRange)) continue;
         satellites.alive[l] = 0;
-        play(c_.explosion1Cue);
+        playCue(c_.explosion1Cue);
         const Vec3 at = satellites.positions[l];
         c_.explosions.spawn(at, WholeBlast, Shockwave);
         hurtPlayer(at, 1);
@@ -117,7 +116,7 @@ void CollisionPass::boltsAgainstPlayer() {
 void CollisionPass::asteroidsAgainstPlayer() {
     measureAsteroids(AsteroidPlayerMargin);
     PlayerShip& ship = c_.ship;
-    for (int a = 0; a < AsteroidSlots; ++a) {
+    for (int a = 0; a < liveSlots_; ++a) {
         Asteroid& rock = c_.asteroids.slots[a];
         if (!(ship.health > 0.0f) || rock.alive == 0) continue;
         const uint32_t s = rock.sizeClass;
@@ -149,7 +148,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (!closer(enemy.position, other.position, EnemyEnemyRange)) continue;
             other.alive = 0;
             enemy.alive = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             c_.explosions.spawn(other.position, WholeBlast, Shockwave);
             c_.explosions.spawn(enemy.position, SecondBlast, Shockwave);
         }
@@ -158,7 +157,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (enemy.alive == 0 || satellites.alive[l] == 0) continue;
             if (!closer(enemy.position, satellites.positions[l], SatelliteEnemyRange)) continue;
             satellites.alive[l] = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             const Vec3 at = satellites.positions[l];
             c_.explosions.spawn(at, WholeBlast, Shockwave);
             hurtSound(enemies.applyBlastDamage(static_cast<uint32_t>(e), at.x, at.y, at.z, 1));
@@ -177,7 +176,7 @@ void CollisionPass::enemiesAgainstTheRest() {
             if (enemies.applyBlastDamage(static_cast<uint32_t>(e), at.x, at.y, at.z, 4)) restartHitSound();
         }
 
-        for (int a = 0; a < AsteroidSlots; ++a) {
+        for (int a = 0; a < liveSlots_; ++a) {
             Asteroid& rock = c_.asteroids.slots[a];
             if (enemy.alive == 0 || rock.alive == 0) continue;
             const uint32_t s = rock.sizeClass;
@@ -204,12 +203,12 @@ void CollisionPass::satellitesAgainstBoltsAndAsteroids() {
             if (!closer(satellites.positions[l], bolt.position, BoltSatelliteRange)) continue;
             bolt.alive = 0;
             satellites.alive[l] = 0;
-            play(c_.explosion1Cue);
+            playCue(c_.explosion1Cue);
             c_.explosions.spawn(satellites.positions[l], WholeBlast, Shockwave);
             satelliteLoss();
         }
 
-        for (int a = 0; a < AsteroidSlots && satellites.alive[l] != 0; ++a) {
+        for (int a = 0; a < liveSlots_ && satellites.alive[l] != 0; ++a) {
             Asteroid& rock = c_.asteroids.slots[a];
             if (rock.alive == 0) continue;
             const uint32_t s = rock.sizeClass;
@@ -238,7 +237,7 @@ void CollisionPass::boltsAgainstAsteroids() {
         const Lanes fromZ = {from.z, from.z, from.z, from.z};
         // Four asteroids at a time are screened by their squared distance; those that pass
         // are tested exactly, in slot order.
-        for (int block = 0; block < AsteroidSlots / LaneCount && bolt.alive != 0; ++block) {
+        for (int block = 0; block * LaneCount < liveSlots_ && bolt.alive != 0; ++block) {
             const Lanes x = fromX - screen_[block].x;
             const Lanes y = fromY - screen_[block].y;
             const Lanes z = fromZ - screen_[block].z;
@@ -253,7 +252,7 @@ void CollisionPass::boltsAgainstAsteroids() {
 
                 // Whoever fired scores, and the blast reaches the player even at health 0.
                 const uint32_t s = rock.sizeClass;
-                scoringHit(5000 - 1000 * static_cast<int32_t>(s));
+                scoringHit(5000 - 1000 * s);
                 const Vec3 at = rock.position;
                 sizeSound(s);
                 breakUp(at, s);
@@ -268,18 +267,27 @@ void CollisionPass::boltsAgainstAsteroids() {
 
 void CollisionPass::measureAsteroids(float margin) {
     margin_ = margin;
-    for (int a = 0; a < AsteroidSlots; ++a) {
-        const Asteroid& rock = c_.asteroids.slots[a];
-        reach_[a] = radius(rock.sizeClass) + margin;
-        farSquared_[a] = farSquared(reach_[a]);
-        Screen& screen = screen_[a / LaneCount];
-        const int lane = a % LaneCount;
-        screen.x[lane] = rock.position.x;
-        screen.y[lane] = rock.position.y;
-        screen.z[lane] = rock.position.z;
-        // No squared distance is below -1: a free slot passes nothing.
-        screen.gate[lane] = rock.alive != 0 ? farSquared_[a] : -1.0f;
+    liveSlots_ = 0;
+    for (int a = 0; a < AsteroidSlots; ++a) measureSlot(a);
+}
+
+void CollisionPass::measureSlot(int a) {
+    const Asteroid& rock = c_.asteroids.slots[a];
+    Screen& screen = screen_[a / LaneCount];
+    const int lane = a % LaneCount;
+    if (rock.alive == 0) {
+        // No squared distance is below -1: a free slot passes nothing, and its bounds are
+        // never read (every stage tests alive first).
+        screen.gate[lane] = -1.0f;
+        return;
     }
+    if (a >= liveSlots_) liveSlots_ = a + 1;
+    reach_[a] = radius(rock.sizeClass) + margin_;
+    farSquared_[a] = farSquared(reach_[a]);
+    screen.x[lane] = rock.position.x;
+    screen.y[lane] = rock.position.y;
+    screen.z[lane] = rock.position.z;
+    screen.gate[lane] = farSquared_[a];
 }
 
 void CollisionPass::hurtPlayer(const Vec3& point, uint32_t divisor) {
@@ -288,44 +296,32 @@ void CollisionPass::hurtPlayer(const Vec3& point, uint32_t divisor) {
 }
 
 void CollisionPass::hurtSound(bool hurt) {
-    if (hurt && c_.hitCue != nullptr && !c_.hitCue->isPlaying()) c_.hitCue->play(0, 0);
+    if (hurt && !cuePlaying(c_.hitCue)) playCue(c_.hitCue);
 }
 
-void CollisionPass::restartHitSound() {
-    if (c_.hitCue == nullptr) return;
-    c_.hitCue->stop();
-    c_.hitCue->rewind();
-    c_.hitCue->play(0, 0);
-}
+void CollisionPass::restartHitSound() { replayCue(c_.hitCue); }
 
-void CollisionPass::sizeSound(uint32_t sizeClass) { play(sizeClass == 1 ? c_.explosion1Cue : c_.explosion2Cue); }
+void CollisionPass::sizeSound(uint32_t sizeClass) { playCue(sizeClass == 1 ? c_.explosion1Cue : c_.explosion2Cue); }
 
 void CollisionPass::breakUp(const Vec3& position, uint32_t sizeClass) {
     if (sizeClass >= 3) return;
     const int pieces = sizeClass == 1 && c_.difficulty >= 1.0f ? 3 : 2;
-    for (int i = 0; i < pieces; ++i) c_.asteroids.spawnFragment(position, sizeClass + 1);
-    // The fragments took free slots anywhere in the table.
-    measureAsteroids(margin_);
+    for (int i = 0; i < pieces; ++i) {
+        const int slot = c_.asteroids.spawnFragment(position, sizeClass + 1);
+        if (slot >= 0) measureSlot(slot);
+    }
 }
 
 void CollisionPass::satelliteLoss() {
     if (!c_.playing) return;
-    if (c_.loseCue != nullptr) {
-        c_.loseCue->rewind();
-        c_.loseCue->play(0, 0);
-    }
+    restartCue(c_.loseCue);
     c_.stateTimer = 0.0f;
     c_.playing = false;
     c_.satelliteLost = true;
-    c_.lives -= 1;
+    loseLife(c_.lives);
 }
 
-void CollisionPass::scoringHit(int32_t base) {
-    if (c_.shotsSinceScore == 0) c_.shotsSinceScore = 1;
-    const int64_t share = static_cast<int64_t>(base) / static_cast<int64_t>(c_.shotsSinceScore);
-    c_.waveScore += static_cast<int32_t>(static_cast<float>(share) * c_.difficulty);
-    c_.shotsSinceScore = 0;
-}
+void CollisionPass::scoringHit(uint32_t base) { scoreHit(base, c_.difficulty, c_.waveScore, c_.shotsSinceScore); }
 
 uint32_t CollisionPass::satelliteLimit() const {
     return c_.satelliteCount < static_cast<uint32_t>(SatelliteSlots) ? c_.satelliteCount

@@ -90,20 +90,25 @@ private:
     void sizeSound(uint32_t sizeClass);
     void breakUp(const Vec3& position, uint32_t sizeClass);
     void satelliteLoss();
-    void scoringHit(int32_t base);
+    void scoringHit(uint32_t base);
     uint32_t satelliteLimit() const;
-    // The asteroid thresholds of a stage, for every slot: reach_[a] = radius + margin, and
-    // the squared distance beyond which no pair can come within it. Measured at the start of
-    // each asteroid stage and again after every break-up.
+    // The asteroid thresholds of a stage, for every live slot: reach_[a] = radius + margin,
+    // and the squared distance beyond which no pair can come within it. Measured at the start
+    // of each asteroid stage; a break-up measures the slots its fragments took.
     void measureAsteroids(float margin);
+    void measureSlot(int a);
 
     CollisionContext& c_;
     // Worked out once per slot rather than once per pair.
     float margin_ = 0.0f;
+    // One past the last slot measured alive: the asteroid loops stop there (a break-up that
+    // puts a fragment beyond it moves it on).
+    int liveSlots_ = 0;
     float reach_[AsteroidField::Capacity] = {};
     float farSquared_[AsteroidField::Capacity] = {};
     // The same bounds with the positions, four slots to a group, for the bolts-and-asteroids
-    // screen; a free slot's gate passes nothing.
+    // screen; a free slot's gate passes nothing. The lanes pay: with a plain loop over the
+    // slots (bench/world) a full table's frame takes two to three times as long.
     static constexpr int LaneCount = 4;
     using Lanes = float __attribute__((vector_size(16)));
     using LaneMask = int32_t __attribute__((vector_size(16)));

@@ -1,6 +1,7 @@
 #include "world/debris_field.h"
 
 #include "platform/random.h"
+#include "world/far_side_wrap.h"
 
 namespace zarnith {
 
@@ -15,8 +16,7 @@ void DebrisField::scatter() {
 
 void DebrisField::recentre(const Vec3& centre) {
     for (cursor = 0; cursor < PieceCount; ++cursor) {
-        const Vec3 offset = positions[cursor] - centre;
-        if (D3DXVec3Length(&offset) > 64.0f) positions[cursor] = centre + offset * -0.98f;
+        wrapToFarSide(positions[cursor], centre, RecentreRadius);
     }
 }
 

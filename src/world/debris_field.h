@@ -8,6 +8,8 @@ namespace zarnith {
 class DebrisField : public MeshObject {
 public:
     static constexpr int PieceCount = 16;
+    // Farther than this from the centre a piece moves to the far side.
+    static constexpr float RecentreRadius = 64.0f;
 
     // Places the pieces in the cube around the origin.
     void scatter();
@@ -17,9 +19,12 @@ public:
     // Each piece in view, unturned and unscaled, every subset with the first material.
     void draw(const Mat44& viewProj);
 
+    Vec3 positions[PieceCount];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     uint32_t cursor = 0;
     Mat44 translation;
-    Vec3 positions[PieceCount];
 };
 
 }  // namespace zarnith

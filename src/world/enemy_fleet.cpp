@@ -1,9 +1,13 @@
 #include "world/enemy_fleet.h"
 
 #include "platform/random.h"
-#include "shell/sound_cue.h"
+#include "platform/saturating_cast.h"
+#include "render/glow_states.h"
+#include "shell/cue_controls.h"
+#include "world/far_side_wrap.h"
 #include "world/laser_bank.h"
 #include "world/player_ship.h"
+#include "world/start_orientation.h"
 
 #include <cmath>
 
@@ -46,15 +50,7 @@ Vec3 transformed(float x, float y, float z, const Mat44& m) {
 
 // The iteration count of the aim prediction: difficulty x 6 truncated; a value that no
 // count can hold (negative or not a number) gives none.
-uint32_t aimIterations(float difficulty) {
-    const float n = difficulty * 6.0f;
-    if (!(n >= 1.0f)) return 0;
-    if (n >= 4294967040.0f) return 4294967040u;
-    return static_cast<uint32_t>(n);
-}
-
-// One of the four draws of a start orientation: -1, 0 or 1.
-float unitDraw() { return static_cast<float>(gameRand() % 3 - 1); }
+uint32_t aimIterations(float difficulty) { return truncToUint32(difficulty * 6.0f); }
 
 // orientation = rotation followed by the old orientation: the turn is about the ship's own axis.
 void turn(Quat& orientation, const Mat44& rotation) {
@@ -91,14 +87,7 @@ void EnemyFleet::spawnWave(uint32_t count) {
         D3DXVec3Normalize(&unit, &direction);
         ship.position = unit * SpawnRadius;
 
-        Quat q;
-        q.w = unitDraw();
-        q.z = unitDraw();
-        q.y = unitDraw();
-        q.x = unitDraw();
-        D3DXQuaternionNormalize(&ship.orientation, &q);
-        const Quat& o = ship.orientation;
-        if (o.x == 0.0f && o.y == 0.0f && o.z == 0.0f && o.w == 0.0f) ship.orientation = Quat{0.0f, 0.0f, 1.0f, 0.0f};
+        ship.orientation = randomStartOrientation();
 
         ship.rollRate = 0.0f;
         ship.pitchRate = 0.0f;
@@ -140,11 +129,7 @@ void EnemyFleet::update(float dt, const Vec3& playerPosition, const Mat44& shipR
         if (orders.accelerate != 0) ship.thrust += thrustStep;
 
         if (orders.shoot != 0 && lasers.fire(ship.position, rotation, ship.speed, static_cast<int32_t>(cursor + 1))) {
-            if (fireSound != nullptr) {
-                fireSound->stop();
-                fireSound->rewind();
-                fireSound->play(0, 0);
-            }
+            replayCue(fireSound);
             applyRecoil(cursor);
         }
 
@@ -167,8 +152,7 @@ void EnemyFleet::update(float dt, const Vec3& playerPosition, const Mat44& shipR
         ship.speed *= speedDamping;
 
         // A ship left too far behind re-enters on the player's far side.
-        const Vec3 d = ship.position - playerPosition;
-        if (D3DXVec3Length(&d) > LeashRadius) ship.position = playerPosition - d * 0.98f;
+        wrapToFarSide(ship.position, playerPosition, LeashRadius);
     }
 }
 
@@ -290,12 +274,7 @@ void EnemyFleet::draw(const Mat44& viewProj) {
             }
         }
 
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        device->SetRenderState(D3DRS_ZBIAS, 16);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        setGlowStates(device);
 
         // The flame flickers with a new random length every frame and vanishes at rest.
         const float s = 2.0f * ship.speed + static_cast<float>(gameRand() % 20) * 0.025f * ship.speed;

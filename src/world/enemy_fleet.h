@@ -69,10 +69,6 @@ public:
     // The flame and the two marker meshes, then the hull.
     void releaseResources();
 
-    uint32_t cursor = 0;
-    uint32_t subsetCursor = 0;
-    Mat44 scaling;
-    Mat44 translation;
     Mat44 flameOffset;  // where the engine flame sits behind the hull
     SteerOrders orders;
     EnemyShip ships[Capacity];
@@ -83,6 +79,12 @@ public:
     float clock = 0.0f;
 
 private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    uint32_t cursor = 0;
+    uint32_t subsetCursor = 0;
+    Mat44 scaling;
+    Mat44 translation;
+
     // Fills orders for ship `cursor` with its rotation R.
     void decide(const Mat44& rotation, const Vec3& playerPosition, const Mat44& shipRotation, float shipSpeed,
                 float difficulty, bool playerAlive);

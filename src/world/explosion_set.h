@@ -40,18 +40,21 @@ public:
     // shockwave disc. Blending and depth writes are the caller's.
     void draw(const Mat44& viewProj, const Mat44& billboard);
 
-    uint32_t cursor = 0;
-    int32_t frameIndex = 0;
-    int32_t shade = 0;
-    Mat44 rotation;
-    Mat44 translation;
-    Mat44 scaling;
     IDirect3DDevice8* device = nullptr;  // borrowed
     IDirect3DTexture8* frameTextures[FrameCount] = {};
     IDirect3DTexture8* shockwaveTexture = nullptr;
     ID3DXMesh* explosionMesh = nullptr;  // subset 0 the fireball, subset 1 the shockwave
     ID3DXBuffer* explosionMaterials = nullptr;  // returned with the mesh, not drawn
     Explosion explosions[Capacity];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    uint32_t cursor = 0;
+    int32_t frameIndex = 0;
+    int32_t shade = 0;
+    Mat44 rotation;
+    Mat44 translation;
+    Mat44 scaling;
 };
 
 }  // namespace zarnith

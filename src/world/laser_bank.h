@@ -39,10 +39,7 @@ public:
     // Each bolt in view as a flare facing along billboard, in its owner's colour.
     void draw(const Mat44& viewProj, const Mat44& billboard);
 
-    uint32_t cursor = 0;
     int32_t gunSide[Shooters];  // side of each shooter's next shot, +1 or -1
-    Mat44 translation;
-    Mat44 scaling;
     IDirect3DDevice8* device = nullptr;  // borrowed
     IDirect3DTexture8* laserTexture = nullptr;
     IDirect3DTexture8* enemyLaserTexture = nullptr;
@@ -50,6 +47,12 @@ public:
     ID3DXBuffer* flareMaterials = nullptr;  // returned with flareMesh, not drawn
     float cooldown[Shooters];  // seconds since each shooter's last shot
     LaserBolt bolts[Capacity];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    uint32_t cursor = 0;
+    Mat44 translation;
+    Mat44 scaling;
 };
 
 }  // namespace zarnith

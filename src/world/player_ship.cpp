@@ -1,6 +1,8 @@
 #include "world/player_ship.h"
 
 #include "platform/random.h"
+#include "render/glow_states.h"
+#include "world/start_orientation.h"
 
 #include <cmath>
 
@@ -45,15 +47,7 @@ Vec3 predictIntercept(const Vec3& shooter, const Vec3& boltVelocity, const Vec3&
 
 void PlayerShip::reset() {
     position = Vec3{0.0f, 0.0f, 0.0f};
-    // Each component is -1, 0 or 1, drawn w first and x last.
-    Quat q;
-    q.w = static_cast<float>(gameRand() % 3 - 1);
-    q.z = static_cast<float>(gameRand() % 3 - 1);
-    q.y = static_cast<float>(gameRand() % 3 - 1);
-    q.x = static_cast<float>(gameRand() % 3 - 1);
-    D3DXQuaternionNormalize(&orientation, &q);
-    if (orientation.x == 0.0f && orientation.y == 0.0f && orientation.z == 0.0f && orientation.w == 0.0f)
-        orientation = Quat{0.0f, 0.0f, 1.0f, 0.0f};
+    orientation = randomStartOrientation();
     health = 1.0f;
     thrust = 0.0f;
     yawRate = 0.0f;
@@ -157,12 +151,7 @@ void PlayerShip::draw(const Mat44& view, const Mat44& projection, const Mat44& f
         mesh->DrawSubset(0);
     }
 
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_ZBIAS, 16);
-    device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    setGlowStates(device);
 
     // Each flame flickers with its own draw and vanishes at rest. The left one turns with
     // the caller's rotation, the right one with the ship's own.

@@ -54,17 +54,8 @@ public:
 
     Vec3 wobble;  // offset added to the drawn position
     Vec3 position;
-    Mat44 rotationScratch;  // working storage of update
-    Mat44 turnScratch;
-    Quat turnQuat;
     Quat orientation;  // ship to world; the ship looks along its local +z
     D3DLIGHT8 headlight;  // the spot light kept for light index 2
-    Mat44 drawTranslation;  // working storage of draw
-    Mat44 drawRotation;
-    Mat44 drawWorld;
-    Mat44 flameScaling;
-    Mat44 flameOffset;
-    Mat44 flameWorld;
     ID3DXMesh* normalMesh = nullptr;
     IDirect3DCubeTexture8* cubeTexture = nullptr;
     // Available once loaded with a position+normal copy of the hull to draw from.
@@ -77,6 +68,18 @@ public:
     float thrust = 0.0f;     // units per frame added to speed every frame
     float speed = 0.0f;      // units per frame along the nose
     float clock = 0.0f;      // seconds accumulated by the update
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    Mat44 rotationScratch;  // working storage of update
+    Mat44 turnScratch;
+    Quat turnQuat;
+    Mat44 drawTranslation;  // working storage of draw
+    Mat44 drawRotation;
+    Mat44 drawWorld;
+    Mat44 flameScaling;
+    Mat44 flameOffset;
+    Mat44 flameWorld;
 };
 
 }  // namespace zarnith

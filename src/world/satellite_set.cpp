@@ -1,6 +1,7 @@
 #include "world/satellite_set.h"
 
 #include "platform/random.h"
+#include "world/far_side_wrap.h"
 
 namespace zarnith {
 
@@ -33,8 +34,7 @@ void SatelliteSet::place(int32_t count) {
 
 void SatelliteSet::update(const Vec3& playerPosition) {
     for (cursor = 0; cursor < Capacity; ++cursor) {
-        const Vec3 offset = positions[cursor] - playerPosition;
-        if (D3DXVec3Length(&offset) > 256.0f) positions[cursor] = playerPosition - 0.98f * offset;
+        wrapToFarSide(positions[cursor], playerPosition, LeashRadius);
     }
 }
 

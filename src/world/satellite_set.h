@@ -8,6 +8,8 @@ namespace zarnith {
 class SatelliteSet : public MeshObject {
 public:
     static constexpr int Capacity = 8;
+    // Farther than this from the player a satellite moves to the far side.
+    static constexpr float LeashRadius = 256.0f;
 
     // Frees every slot.
     void clear();
@@ -19,10 +21,13 @@ public:
     // Every live satellite that may be on screen, unrotated.
     void draw(const Mat44& viewProj);
 
-    uint32_t cursor = 0;
-    Mat44 translation;
     Vec3 positions[Capacity];
     BYTE alive[Capacity] = {};
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    uint32_t cursor = 0;
+    Mat44 translation;
 };
 
 }  // namespace zarnith

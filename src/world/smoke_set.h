@@ -36,16 +36,19 @@ public:
     // Each puff in view as a quad facing along billboard, darkening with age.
     void draw(const Mat44& viewProj, const Mat44& billboard);
 
-    uint32_t cursor = 0;
-    Mat44 rotation;
-    Mat44 translation;
-    Mat44 scaling;
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;
     IDirect3DTexture8* smokeTexture = nullptr;
     ID3DXMesh* mesh = nullptr;  // the flat quad
     SmokePuff puffs[Capacity];
+
+private:
+    // Working storage of single calls (loop cursors, matrices), kept apart from the state.
+    uint32_t cursor = 0;
+    Mat44 rotation;
+    Mat44 translation;
+    Mat44 scaling;
 };
 
 }  // namespace zarnith

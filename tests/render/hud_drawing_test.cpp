@@ -4,9 +4,6 @@
 #include "render/hud_fixture.h"
 #include "render/message_board.h"
 #include "render/radar.h"
-#include "world/asteroid_field.h"
-#include "world/enemy_fleet.h"
-#include "world/satellite_set.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +104,6 @@ protected:
     }
 
     Radar radar;
-    AsteroidField asteroids;
-    SatelliteSet satellites;
-    EnemyFleet enemies;
 };
 
 TEST_F(RadarTest, DiscUsesItsTextureAndCornerPlace) {
@@ -134,27 +128,26 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
 
     struct Case {
         Vec3 offset;  // in the ship's frame: right, up, ahead
-        uint32_t sizeClass;
+        float size;
         float x, y, scale;
         DWORD factor;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 1, 248, 168, 4.8f, 0xFFFFFF},      // ahead on the axis: the centre, bright
-        {{100, 0, 10}, 1, 272, 168, 4.8f, 0xFFFFFF},    // 100 right: 24 pixels right
-        {{0, -50, 0}, 2, 248, 156, 2.4f, 0xFFFFFF},     // level with the ship: bright; class 2 half size
-        {{-10, 20, -30}, 4, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
+        {{0, 0, 50}, 20, 248, 168, 4.8f, 0xFFFFFF},      // ahead on the axis: the centre, bright
+        {{100, 0, 10}, 20, 272, 168, 4.8f, 0xFFFFFF},    // 100 right: 24 pixels right
+        {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},     // level with the ship: bright; half size
+        {{-10, 20, -30}, 5, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
     };
+    RadarContact contacts[std::size(cases)];
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
-        Asteroid& a = asteroids.slots[i * 3];
-        a.alive = 1;
-        a.sizeClass = c.sizeClass;
         const Vec3 up{0, 1, 0};
-        a.position = Vec3{ship.x + c.offset.x * right.x + c.offset.y * up.x + c.offset.z * forward.x,
-                          ship.y + c.offset.y, ship.z + c.offset.x * right.z + c.offset.z * forward.z};
+        contacts[i] = RadarContact{Vec3{ship.x + c.offset.x * right.x + c.offset.y * up.x + c.offset.z * forward.x,
+                                        ship.y + c.offset.y, ship.z + c.offset.x * right.z + c.offset.z * forward.z},
+                                   Radar::AsteroidDot, c.size};
     }
     device->clearLog();
-    radar.drawContacts(asteroids, satellites, enemies, ship, rotation, 640.0f, 480.0f);
+    radar.drawContacts(contacts, std::size(contacts), ship, rotation, 640.0f, 480.0f);
     const auto drawn = dots();
     ASSERT_EQ(drawn.size(), std::size(cases));
     for (size_t i = 0; i < drawn.size(); ++i) {
@@ -169,20 +162,18 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
 
 TEST_F(RadarTest, PassesRunAsteroidsThenSatellitesThenEnemiesWithTheirDots) {
     Mat44 rotation = identity();
-    asteroids.slots[255].alive = 1;
-    asteroids.slots[255].position = Vec3{0, 0, 10};
-    satellites.alive[7] = 1;
-    satellites.positions[7] = Vec3{0, 0, 10};
-    satellites.alive[0] = 1;
-    satellites.positions[0] = Vec3{0, 0, 10};
-    enemies.ships[3].alive = 1;
-    enemies.ships[3].position = Vec3{0, 0, 10};
+    // Listed out of kind order, with a kind the radar has no pass for.
+    const Vec3 ahead{0, 0, 10};
+    const RadarContact contacts[] = {
+        {ahead, Radar::EnemyDot, 15.0f}, {ahead, Radar::SatelliteDot, 20.0f}, {ahead, 3, 20.0f},
+        {ahead, Radar::AsteroidDot, 20.0f}, {ahead, Radar::SatelliteDot, 10.0f},
+    };
     device->clearLog();
-    radar.drawContacts(asteroids, satellites, enemies, Vec3{}, rotation, 800.0f, 600.0f);
+    radar.drawContacts(contacts, std::size(contacts), Vec3{}, rotation, 800.0f, 600.0f);
     const auto drawn = dots();
     ASSERT_EQ(drawn.size(), 4u);
     const void* textures[4] = {radar.dotTextures[0], radar.dotTextures[1], radar.dotTextures[1], radar.dotTextures[2]};
-    const float scales[4] = {4.8f, 4.8f, 4.8f, 3.6f};
+    const float scales[4] = {4.8f, 4.8f, 2.4f, 3.6f};
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(drawn[i].texture, textures[i]) << i;
         EXPECT_NEAR(drawn[i].scale, scales[i], 1e-4f) << i;

@@ -305,6 +305,46 @@ TEST_F(CollisionPassTest, FragmentsCanBeHitAgainInTheSamePass) {
     EXPECT_EQ(log, (std::vector<std::string>{"explosion1:play", "explosion2:play"}));
 }
 
+// Fragments that land beyond every slot live at the start of a stage are still reached by it.
+enum class Breaker { Player, EnemyShip, Bolts };
+
+std::string breakerName(const ::testing::TestParamInfo<Breaker>& info) {
+    switch (info.param) {
+        case Breaker::Player: return "Player";
+        case Breaker::EnemyShip: return "EnemyShip";
+        case Breaker::Bolts: return "Bolts";
+    }
+    return "Unknown";
+}
+
+class FragmentsPastTheLastSlot : public CollisionPassTest, public ::testing::WithParamInterface<Breaker> {};
+
+TEST_P(FragmentsPastTheLastSlot, AreTestedByTheSameStage) {
+    const Vec3 at{0.0f, 50.0f, 0.0f};
+    // Slots 0 to 2 far away; the class-2 rock in slot 3 breaks into class-3 fragments in
+    // slots 4 and 5, in the next group of four.
+    for (int slot = 0; slot < 3; ++slot) asteroid(slot, Vec3{-3000.0f, static_cast<float>(slot) * 100.0f, 0.0f}, 1);
+    asteroid(3, at, 2);
+    switch (GetParam()) {
+        case Breaker::Player:
+            ship.position = at;
+            context.invulnerable = true;
+            break;
+        case Breaker::EnemyShip: enemy(0, at); break;
+        case Breaker::Bolts:
+            for (int b = 0; b < 3; ++b) bolt(b, at, 0);
+            break;
+    }
+    run();
+    EXPECT_EQ(asteroids.slots[3].alive, 0);
+    EXPECT_EQ(asteroids.slots[4].alive, 0);
+    EXPECT_EQ(asteroids.slots[5].alive, 0);
+    EXPECT_EQ(aliveAsteroids(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAsteroidStage, FragmentsPastTheLastSlot,
+                         ::testing::Values(Breaker::Player, Breaker::EnemyShip, Breaker::Bolts), breakerName);
+
 TEST_F(CollisionPassTest, FullTablesHitOnlyWhatIsInReachInSlotOrder) {
     // 256 asteroids 30 units apart; bolt 77 sits on asteroid 203, bolt 3 between asteroids
     // 10 and 11 (both in reach: the lower slot is hit), the other bolts far from all of them.
@@ -487,6 +527,16 @@ TEST_F(CollisionPassTest, RammingShipsBothExplode) {
     EXPECT_EQ(explosions.explosions[1].position.y, 0.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"explosion1:play"}));
     EXPECT_EQ(context.waveScore, 0);
+}
+
+TEST_F(CollisionPassTest, ASatelliteLostAtTheLowestLifeCountDoesNotOverflowIt) {
+    context.lives = INT32_MIN;
+    const Vec3 at{0.0f, 0.0f, 70.0f};
+    satellite(0, at);
+    bolt(0, at, 0);
+    run();
+    EXPECT_TRUE(context.satelliteLost);
+    EXPECT_EQ(context.lives, INT32_MIN);
 }
 
 TEST_F(CollisionPassTest, LosingASatelliteCostsOneLifeOnlyInPlay) {

@@ -1,0 +1,66 @@
+#include "shell/cue_controls.h"
+
+#include "shell_fixture.h"
+
+namespace zarnith::fakes {
+namespace {
+
+constexpr DWORD CueBytes = 64;
+
+class CueControlsTest : public ShellFixture {
+protected:
+    // A one-buffer cue that is playing half-way through.
+    SoundCue& playingCue() {
+        record = std::make_shared<BufferRecord>();
+        record->memory.resize(CueBytes);
+        IDirectSoundBuffer* buffers[] = {new FakeSoundBuffer(record)};
+        cue = std::make_unique<SoundCue>(buffers, CueBytes, 1, new WaveReader);
+        record->status = DSBSTATUS_PLAYING;
+        record->position = 32;
+        return *cue;
+    }
+
+    std::shared_ptr<BufferRecord> record;
+    std::unique_ptr<SoundCue> cue;
+};
+
+TEST_F(CueControlsTest, AMissingCueIsSkippedByEveryOperation) {
+    playCue(nullptr);
+    loopCue(nullptr);
+    stopCue(nullptr);
+    restartCue(nullptr);
+    replayCue(nullptr);
+    setCueVolume(nullptr, -100);
+    setCueFrequency(nullptr, 8000);
+    EXPECT_FALSE(cuePlaying(nullptr));
+}
+
+TEST_F(CueControlsTest, ReplayStopsBeforeStartingOverButRestartDoesNot) {
+    struct Case {
+        void (*operation)(SoundCue*);
+        int stops;
+    };
+    for (const Case c : {Case{replayCue, 1}, Case{restartCue, 0}}) {
+        SoundCue& sound = playingCue();
+        c.operation(&sound);
+        EXPECT_EQ(c.stops, record->stops);
+        EXPECT_EQ(0u, record->position);
+        EXPECT_EQ(1, record->plays);
+        EXPECT_EQ(0u, record->lastPlayFlags);
+    }
+}
+
+TEST_F(CueControlsTest, LoopPlaysLoopingAndStopKeepsThePosition) {
+    SoundCue& sound = playingCue();
+    EXPECT_TRUE(cuePlaying(&sound));
+    stopCue(&sound);
+    EXPECT_FALSE(cuePlaying(&sound));
+    EXPECT_EQ(32u, record->position);
+    loopCue(&sound);
+    EXPECT_EQ(1, record->plays);
+    EXPECT_EQ(DSBPLAY_LOOPING, record->lastPlayFlags);
+    EXPECT_EQ(32u, record->position);
+}
+
+}  // namespace
+}  // namespace zarnith::fakes
