@@ -15,7 +15,7 @@
 #include "assetgen/data_manifest.h"
 #include "assetgen/decoded_image.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/d3dx.h"
 

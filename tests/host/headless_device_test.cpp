@@ -1,6 +1,6 @@
 #include "host/headless/headless_display.h"
-#include "host/headless/recording_device.h"
-#include "host/headless/buffer_storage.h"
+#include "host/recording/recording_device.h"
+#include "host/storage/buffer_storage.h"
 
 #include <gtest/gtest.h>
 

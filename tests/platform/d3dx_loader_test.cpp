@@ -14,7 +14,7 @@
 
 #include "host/dds_fixture.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/load_pass.h"
 

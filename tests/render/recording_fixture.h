@@ -2,10 +2,10 @@
 // lists to hand those objects directly.
 #pragma once
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
-#include "render/mesh_object.h"
 #include "platform/d3dx.h"
+#include "render/mesh_object.h"
 
 #include <gtest/gtest.h>
 

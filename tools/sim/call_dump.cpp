@@ -1,7 +1,7 @@
 #include "sim/call_dump.h"
 
-#include "host/headless/frame_record.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/frame_record.h"
+#include "host/recording/recording_device.h"
 #include "sim/device_names.h"
 #include "sim/json_writer.h"
 

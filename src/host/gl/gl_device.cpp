@@ -9,9 +9,9 @@
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
-#include "host/headless/surface_level.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
+#include "host/storage/surface_level.h"
 #include "platform/pixel_converter.h"
 
 #include <epoxy/gl.h>
