@@ -1,6 +1,6 @@
 #include "host/gl/gl_device.h"
 
-#include "host/resource_pool_rules.h"
+#include "host/resource_rules.h"
 #include "host/run_log.h"
 
 #include "host/gl/gl_back_buffer.h"
@@ -11,8 +11,6 @@
 #include "host/gl/letterbox.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
-#include "host/storage/surface_level.h"
-#include "platform/pixel_converter.h"
 
 #include <epoxy/gl.h>
 
@@ -656,9 +654,7 @@ HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usag
                                 IDirect3DTexture8** texture) {
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (width == 0 || height == 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
-        levels > PixelConverter::fullChain(width, height) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 || !SurfaceLevel::isTextureFormat(format))
+    if (!textureArgumentsValid(width, height, levels, usage, format, pool, maxTextureSize_, maxTextureSize_))
         return D3DERR_INVALIDCALL;
     if (!current()) return D3DERR_DEVICELOST;
     GlTexture* made = new (std::nothrow) GlTexture(this, width, height, levels, usage, format, pool);
@@ -675,10 +671,7 @@ HRESULT GlDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORM
                                     IDirect3DCubeTexture8** texture) {
     if (texture == nullptr) return D3DERR_INVALIDCALL;
     *texture = nullptr;
-    if (edge == 0 || edge > maxTextureSize_ || levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 ||
-        !SurfaceLevel::isTextureFormat(format))
-        return D3DERR_INVALIDCALL;
+    if (!cubeTextureArgumentsValid(edge, levels, usage, format, pool, maxTextureSize_)) return D3DERR_INVALIDCALL;
     if (!current()) return D3DERR_DEVICELOST;
     GlCubeTexture* made = new (std::nothrow) GlCubeTexture(this, edge, levels, usage, format, pool);
     if (made == nullptr) return E_OUTOFMEMORY;
@@ -694,10 +687,8 @@ HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOO
                                      IDirect3DVertexBuffer8** buffer) {
     if (buffer == nullptr) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
-    if (length == 0 || (fvf != 0 && (fvfVertexSize(fvf) == 0 || length < fvfVertexSize(fvf))) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        return D3DERR_INVALIDCALL;
-    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!vertexBufferArgumentsValid(length, usage, fvf, pool)) return D3DERR_INVALIDCALL;
+    if (length > MaxDeviceBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
     if (!current()) return D3DERR_DEVICELOST;
     GlVertexBuffer* made = new (std::nothrow) GlVertexBuffer(this, length, usage, fvf, pool);
     if (made == nullptr) return E_OUTOFMEMORY;
@@ -713,11 +704,8 @@ HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, 
                                     IDirect3DIndexBuffer8** buffer) {
     if (buffer == nullptr) return D3DERR_INVALIDCALL;
     *buffer = nullptr;
-    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
-        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        return D3DERR_INVALIDCALL;
-    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    if (!indexBufferArgumentsValid(length, usage, format, pool)) return D3DERR_INVALIDCALL;
+    if (length > MaxDeviceBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
     if (!current()) return D3DERR_DEVICELOST;
     GlIndexBuffer* made = new (std::nothrow) GlIndexBuffer(this, length, usage, format, pool);
     if (made == nullptr) return E_OUTOFMEMORY;
@@ -756,7 +744,7 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex
 }
 
 HRESULT GlDevice::SetVertexShader(DWORD fvf) {
-    if (fvfVertexSize(fvf) == 0 || (fvf & D3DFVF_POSITION_MASK) == 0) return D3DERR_INVALIDCALL;
+    if (!vertexFormatDrawable(fvf)) return D3DERR_INVALIDCALL;
     if (state_.vertexShader != fvf) {
         state_.vertexShader = fvf;
         // Whether the vertex carries colours decides the material's colour sources.

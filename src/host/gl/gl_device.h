@@ -35,7 +35,6 @@ public:
     static constexpr DWORD MaxLights = 8;
     static constexpr UINT MaxBackBufferEdge = 16384;
     static constexpr UINT MaxStreamStride = 255;
-    static constexpr UINT MaxBufferLength = 64u << 20;
 
     // Makes a device on window for adapter (an SDL display index), applying params as Reset
     // does. swapInterval 1 waits for the display's refresh at Present, 0 does not.

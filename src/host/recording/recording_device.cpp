@@ -1,6 +1,6 @@
 #include "host/recording/recording_device.h"
 
-#include "host/resource_pool_rules.h"
+#include "host/resource_rules.h"
 
 #include "host/recording/frame_record.h"
 #include "host/recording/recording_cube_texture.h"
@@ -9,7 +9,6 @@
 #include "host/recording/recording_texture.h"
 #include "host/recording/recording_vertex_buffer.h"
 #include "host/recording/resource_link.h"
-#include "platform/pixel_converter.h"
 #include "platform/windowing.h"
 
 #include <algorithm>
@@ -20,8 +19,6 @@ namespace {
 
 constexpr UINT MaxSurfaceEdge = 16384;
 constexpr UINT MaxTextureEdge = 4096;
-// Larger buffers than this are refused as the video memory a device would not have.
-constexpr UINT MaxBufferLength = 64u << 20;
 
 const char* const opNames[] = {
     "TestCooperativeLevel",
@@ -577,11 +574,8 @@ HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWO
                                        D3DPOOL pool, IDirect3DTexture8** texture) {
     HRESULT result = S_OK;
     RecordingTexture* made = nullptr;
-    if (texture == nullptr || width == 0 || height == 0 || width > setup_.caps.MaxTextureWidth ||
-        height > setup_.caps.MaxTextureHeight || levels > PixelConverter::fullChain(width, height) ||
-        !validPool(pool) || !usageFitsPool(usage, pool) || (usage & D3DUSAGE_DEPTHSTENCIL) != 0 ||
-        !SurfaceLevel::isTextureFormat(format) ||
-        ((usage & D3DUSAGE_RENDERTARGET) != 0 && !SurfaceLevel::isRenderTargetFormat(format)))
+    if (texture == nullptr || !textureArgumentsValid(width, height, levels, usage, format, pool,
+                                                     setup_.caps.MaxTextureWidth, setup_.caps.MaxTextureHeight))
         result = D3DERR_INVALIDCALL;
     else if (FAILED(creationFailure_))
         result = creationFailure_;
@@ -604,9 +598,7 @@ HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, 
                                            IDirect3DCubeTexture8** texture) {
     HRESULT result = S_OK;
     RecordingCubeTexture* made = nullptr;
-    if (texture == nullptr || edge == 0 || edge > setup_.caps.MaxTextureWidth ||
-        levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & D3DUSAGE_DEPTHSTENCIL) != 0 || !SurfaceLevel::isTextureFormat(format) ||
+    if (texture == nullptr || !cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) ||
         (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
         result = D3DERR_INVALIDCALL;
     else if (FAILED(creationFailure_))
@@ -629,10 +621,9 @@ HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf,
                                             IDirect3DVertexBuffer8** buffer) {
     HRESULT result = S_OK;
     RecordingVertexBuffer* made = nullptr;
-    if (buffer == nullptr || length == 0 || (fvf != 0 && length < fvfVertexSize(fvf)) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+    if (buffer == nullptr || !vertexBufferArgumentsValid(length, usage, fvf, pool))
         result = D3DERR_INVALIDCALL;
-    else if (length > MaxBufferLength)
+    else if (length > MaxDeviceBufferLength)
         result = D3DERR_OUTOFVIDEOMEMORY;
     else if (FAILED(creationFailure_))
         result = creationFailure_;
@@ -653,11 +644,9 @@ HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT f
                                            IDirect3DIndexBuffer8** buffer) {
     HRESULT result = S_OK;
     RecordingIndexBuffer* made = nullptr;
-    if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
-        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
+    if (buffer == nullptr || !indexBufferArgumentsValid(length, usage, format, pool))
         result = D3DERR_INVALIDCALL;
-    else if (length > MaxBufferLength)
+    else if (length > MaxDeviceBufferLength)
         result = D3DERR_OUTOFVIDEOMEMORY;
     else if (FAILED(creationFailure_))
         result = creationFailure_;
@@ -713,9 +702,10 @@ HRESULT RecordingDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVert
 }
 
 HRESULT RecordingDevice::SetVertexShader(DWORD fvf) {
-    vertexShader_ = fvf;
-    if (DeviceCall* call = record(DeviceOp::SetVertexShader, S_OK)) call->args[0] = fvf;
-    return S_OK;
+    const HRESULT result = vertexFormatDrawable(fvf) ? S_OK : D3DERR_INVALIDCALL;
+    if (SUCCEEDED(result)) vertexShader_ = fvf;
+    if (DeviceCall* call = record(DeviceOp::SetVertexShader, result)) call->args[0] = fvf;
+    return result;
 }
 
 bool RecordingDevice::streamCovers(UINT firstVertex, UINT vertexCount) const {
