@@ -2,6 +2,8 @@
 // form, how binary records come out as the same tokens, and where a damaged file stops.
 #include "host/files/x_file_scanner.h"
 
+#include "host/files/x_file_unpacker.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
