@@ -26,7 +26,8 @@ inline bool usageFitsPool(DWORD usage, D3DPOOL pool) {
 // Textures, cube textures and buffers are sampled or read only: a device draws into its back
 // buffer alone, so no resource is made as a render target or depth surface.
 inline bool usageFitsResource(DWORD usage, D3DPOOL pool) {
-    return validPool(pool) && usageFitsPool(usage, pool) && (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) == 0;
+    return validPool(pool) && usageFitsPool(usage, pool) &&
+           (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) == 0;
 }
 
 // A vertex format a device can lay out: known flags, one position kind at most, no more

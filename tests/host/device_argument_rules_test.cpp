@@ -24,7 +24,11 @@ const char* kindName(DeviceKind kind) { return kind == DeviceKind::Recording ? "
 std::ostream& operator<<(std::ostream& out, DeviceKind kind) { return out << kindName(kind); }
 
 template <typename Case>
-    requires requires(const Case& c) { c.name; c.expected; }
+concept NamedCase = requires(const Case& c) {
+    c.name;
+};
+
+template <NamedCase Case>
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.name;
 }
@@ -42,8 +46,7 @@ constexpr DWORD NineTextureSets = D3DFVF_XYZ | (9u << D3DFVF_TEXCOUNT_SHIFT);
 // A device of the parameter's kind: the recording device as the tests make it, or the OpenGL
 // device on a window of the X server.
 template <typename Case>
-class BothDevicesTest : public test::SdlVideoTest,
-                        public testing::WithParamInterface<std::tuple<DeviceKind, Case>> {
+class BothDevicesTest : public test::SdlVideoTest, public testing::WithParamInterface<std::tuple<DeviceKind, Case>> {
 protected:
     static constexpr UINT Width = 64;
     static constexpr UINT Height = 48;
@@ -70,7 +73,8 @@ protected:
         params.SwapEffect = D3DSWAPEFFECT_DISCARD;
         params.Windowed = TRUE;
         params.hDeviceWindow = window;
-        ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+        ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                        &device),
                   S_OK);
     }
 
@@ -250,8 +254,7 @@ TEST_P(IndexBufferRulesTest, CreateIndexBufferAnswersAlike) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, IndexBufferRulesTest,
-                         testing::Combine(deviceKinds, testing::ValuesIn(indexBufferCases)),
-                         caseName<IndexBufferCase>);
+                         testing::Combine(deviceKinds, testing::ValuesIn(indexBufferCases)), caseName<IndexBufferCase>);
 
 struct VertexFormatCase {
     const char* name;

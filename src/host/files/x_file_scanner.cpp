@@ -18,8 +18,6 @@ std::string XFileScanner::stringValue() const {
     return binary_ ? std::string(value_.text) : XTextTokeniser::unescape(value_.text);
 }
 
-size_t XFileScanner::numbersLeftAtMost() const {
-    return binary_ ? binaryTokens_.bytesLeft() / 4 : text_.bytesLeft();
-}
+size_t XFileScanner::numbersLeftAtMost() const { return binary_ ? binaryTokens_.bytesLeft() / 4 : text_.bytesLeft(); }
 
 }  // namespace zarnith

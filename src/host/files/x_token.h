@@ -8,18 +8,18 @@
 namespace zarnith {
 
 enum class XToken : uint8_t {
-    End,         // no more tokens
-    Invalid,     // the file is damaged here; nothing follows
-    Name,        // a word that is not a number
-    String,      // quoted text (text form) or a string record (binary form)
-    Integer,     // an unsigned whole number: digits only, or a binary integer
-    Float,       // any other number: sign, point or exponent; always finite
-    Guid,        // a class identifier, <...> in text
+    End,      // no more tokens
+    Invalid,  // the file is damaged here; nothing follows
+    Name,     // a word that is not a number
+    String,   // quoted text (text form) or a string record (binary form)
+    Integer,  // an unsigned whole number: digits only, or a binary integer
+    Float,    // any other number: sign, point or exponent; always finite
+    Guid,     // a class identifier, <...> in text
     OpenBrace,
     CloseBrace,
-    Separator,   // comma or semicolon
-    Template,    // the "template" keyword
-    Other,       // binary template syntax (brackets, primitive types, ...)
+    Separator,  // comma or semicolon
+    Template,   // the "template" keyword
+    Other,      // binary template syntax (brackets, primitive types, ...)
 };
 
 // What a token carries. A tokeniser sets only what its token has: a number's value stays

@@ -598,7 +598,8 @@ HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, 
                                            IDirect3DCubeTexture8** texture) {
     HRESULT result = S_OK;
     RecordingCubeTexture* made = nullptr;
-    if (texture == nullptr || !cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) ||
+    if (texture == nullptr ||
+        !cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) ||
         (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
         result = D3DERR_INVALIDCALL;
     else if (FAILED(creationFailure_))
