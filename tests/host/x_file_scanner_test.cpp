@@ -2,6 +2,7 @@
 // form, how binary records come out as the same tokens, and where a damaged file stops.
 #include "host/files/x_file_scanner.h"
 
+#include "host/binary_x_file.h"
 #include "host/files/x_file_unpacker.h"
 
 #include <gtest/gtest.h>
@@ -111,54 +112,11 @@ TEST(XFileScannerTest, TextTokens) {
     }
 }
 
-class BinaryFile {
-public:
-    explicit BinaryFile(const char* floatSize = "0032") {
-        append("xof 0303bin ");
-        append(floatSize);
-    }
-    BinaryFile& token(uint16_t t) {
-        bytes.push_back(static_cast<BYTE>(t));
-        bytes.push_back(static_cast<BYTE>(t >> 8));
-        return *this;
-    }
-    BinaryFile& word(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
-        return *this;
-    }
-    BinaryFile& record(uint16_t t, const std::string& text) {
-        token(t).word(static_cast<uint32_t>(text.size()));
-        append(text);
-        return *this;
-    }
-    BinaryFile& floats(const std::vector<float>& values) {
-        token(7).word(static_cast<uint32_t>(values.size()));
-        for (float f : values) {
-            uint32_t v;
-            std::memcpy(&v, &f, 4);
-            word(v);
-        }
-        return *this;
-    }
-    BinaryFile& doubles(const std::vector<double>& values) {
-        token(7).word(static_cast<uint32_t>(values.size()));
-        for (double d : values) {
-            BYTE raw[8];
-            std::memcpy(raw, &d, 8);
-            bytes.insert(bytes.end(), raw, raw + 8);
-        }
-        return *this;
-    }
-    void append(const std::string& s) {
-        for (char c : s) bytes.push_back(static_cast<BYTE>(c));
-    }
-
-    std::vector<BYTE> bytes;
-};
+using test::BinaryXFile;
 
 TEST(XFileScannerTest, BinaryRecordsComeOutAsTheTextFormsTokens) {
     // The binary counterpart of: template Mesh { <guid> [...] } Mesh m { 3; 1.5, -2; "a"; }
-    BinaryFile file;
+    BinaryXFile file;
     file.token(31).record(1, "Mesh").token(10).token(5);
     for (int i = 0; i < 16; ++i) file.bytes.push_back(static_cast<BYTE>(i));
     file.token(14).token(18).token(18).token(18).token(15).token(11);
@@ -172,33 +130,25 @@ TEST(XFileScannerTest, BinaryRecordsComeOutAsTheTextFormsTokens) {
 }
 
 TEST(XFileScannerTest, BinaryListsAndTheirLimits) {
-    const auto ints = [](BinaryFile& f, const std::vector<uint32_t>& values) -> BinaryFile& {
-        f.token(6).word(static_cast<uint32_t>(values.size()));
-        for (uint32_t v : values) f.word(v);
-        return f;
-    };
-    BinaryFile lists;
-    ints(lists, {1, 4294967295u});
-    ints(lists, {});
-    ints(lists, {});
-    lists.floats({}).floats({0.25f});
-    BinaryFile wide("0064");
+    BinaryXFile lists;
+    lists.ints({1, 4294967295u}).ints({}).ints({}).floats({}).floats({0.25f});
+    BinaryXFile wide("0064");
     wide.doubles({0.1, -3.0});
     // A writer that ends a string with a 16-bit separator token: the token is read as one.
-    BinaryFile shortTerminator;
+    BinaryXFile shortTerminator;
     shortTerminator.record(2, "s").token(20).token(11);
-    BinaryFile longList;
+    BinaryXFile longList;
     longList.token(6).word(3).word(1).word(2);
-    BinaryFile longName;
+    BinaryXFile longName;
     longName.token(1).word(100);
     longName.append("abc");
-    BinaryFile infinite;
+    BinaryXFile infinite;
     infinite.floats({1.0f, std::numeric_limits<float>::infinity()});
-    BinaryFile tooWide("0064");
+    BinaryXFile tooWide("0064");
     tooWide.doubles({1e300});
-    BinaryFile unknownToken;
+    BinaryXFile unknownToken;
     unknownToken.token(10).token(99);
-    BinaryFile halfToken;
+    BinaryXFile halfToken;
     halfToken.token(10).bytes.push_back(11);
     const struct {
         const char* name;
@@ -232,7 +182,7 @@ TEST(XFileScannerTest, NumbersLeftFollowTheBytesLeft) {
     ASSERT_EQ(scanner.next(), XToken::Integer);
     EXPECT_EQ(scanner.numbersLeftAtMost(), 7u);  // ";", " ", "1", ... as if each were a number
 
-    BinaryFile binary;
+    BinaryXFile binary;
     binary.token(6).word(3).word(1).word(2).word(3);
     XPlainForm binaryForm;
     ASSERT_TRUE(XFileUnpacker::open(binary.bytes.data(), binary.bytes.size(), binaryForm));
