@@ -19,28 +19,34 @@ void writeName(JsonWriter& json, const char* name, uint32_t value) {
         json.value(value);
 }
 
-void writeColor(JsonWriter& json, const D3DCOLORVALUE& c) {
-    json.beginArray();
-    json.value(c.r);
-    json.value(c.g);
-    json.value(c.b);
-    json.value(c.a);
-    json.endArray();
-}
+void writeColor(JsonWriter& json, const D3DCOLORVALUE& c) { json.floats({c.r, c.g, c.b, c.a}); }
 
-void writeVector(JsonWriter& json, const D3DVECTOR& v) {
-    json.beginArray();
-    json.value(v.x);
-    json.value(v.y);
-    json.value(v.z);
-    json.endArray();
-}
+void writeVector(JsonWriter& json, const D3DVECTOR& v) { json.floats({v.x, v.y, v.z}); }
 
+// Row by row.
 void writeMatrix(JsonWriter& json, const Mat44& matrix) {
-    json.beginArray();
-    for (const auto& row : matrix.m)
-        for (const float value : row) json.value(value);
-    json.endArray();
+    float values[16];
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t column = 0; column < 4; ++column) values[row * 4 + column] = matrix.m[row][column];
+    json.floats(values);
+}
+
+// What a Create call asks after the size: the usage, the format (a vertex buffer's vertex
+// format, under "fvf") and the pool.
+enum class FormatKey { Format, Fvf };
+
+void writeUsageFormatPool(JsonWriter& json, DWORD usage, FormatKey key, DWORD format, DWORD pool) {
+    json.key("usage");
+    writeText(json, usageText(usage));
+    if (key == FormatKey::Fvf) {
+        json.key("fvf");
+        writeText(json, fvfText(format));
+    } else {
+        json.key("format");
+        writeName(json, formatName(format), format);
+    }
+    json.key("pool");
+    writeName(json, poolName(pool), pool);
 }
 
 void writeMaterial(JsonWriter& json, const D3DMATERIAL8& material) {
@@ -290,12 +296,7 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             json.value(a[1]);
             json.key("levels");
             json.value(a[2]);
-            json.key("usage");
-            writeText(json, usageText(a[3]));
-            json.key("format");
-            writeName(json, formatName(a[4]), a[4]);
-            json.key("pool");
-            writeName(json, poolName(a[5]), a[5]);
+            writeUsageFormatPool(json, a[3], FormatKey::Format, a[4], a[5]);
             writeResource(json, "texture", record, index);
             break;
         case DeviceOp::CreateCubeTexture:
@@ -303,34 +304,19 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             json.value(a[0]);
             json.key("levels");
             json.value(a[1]);
-            json.key("usage");
-            writeText(json, usageText(a[2]));
-            json.key("format");
-            writeName(json, formatName(a[3]), a[3]);
-            json.key("pool");
-            writeName(json, poolName(a[4]), a[4]);
+            writeUsageFormatPool(json, a[2], FormatKey::Format, a[3], a[4]);
             writeResource(json, "cubeTexture", record, index);
             break;
         case DeviceOp::CreateVertexBuffer:
             json.key("length");
             json.value(a[0]);
-            json.key("usage");
-            writeText(json, usageText(a[1]));
-            json.key("fvf");
-            writeText(json, fvfText(a[2]));
-            json.key("pool");
-            writeName(json, poolName(a[3]), a[3]);
+            writeUsageFormatPool(json, a[1], FormatKey::Fvf, a[2], a[3]);
             writeResource(json, "vertexBuffer", record, index);
             break;
         case DeviceOp::CreateIndexBuffer:
             json.key("length");
             json.value(a[0]);
-            json.key("usage");
-            writeText(json, usageText(a[1]));
-            json.key("format");
-            writeName(json, formatName(a[2]), a[2]);
-            json.key("pool");
-            writeName(json, poolName(a[3]), a[3]);
+            writeUsageFormatPool(json, a[1], FormatKey::Format, a[2], a[3]);
             writeResource(json, "indexBuffer", record, index);
             break;
         case DeviceOp::SetStreamSource:
