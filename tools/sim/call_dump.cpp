@@ -59,8 +59,7 @@ void writeMaterial(JsonWriter& json, const D3DMATERIAL8& material) {
     writeColor(json, material.Specular);
     json.key("emissive");
     writeColor(json, material.Emissive);
-    json.key("power");
-    json.value(material.Power);
+    json.member("power", material.Power);
     json.endObject();
 }
 
@@ -78,20 +77,13 @@ void writeLight(JsonWriter& json, const D3DLIGHT8& light) {
     writeVector(json, light.Position);
     json.key("direction");
     writeVector(json, light.Direction);
-    json.key("range");
-    json.value(light.Range);
-    json.key("falloff");
-    json.value(light.Falloff);
-    json.key("attenuation0");
-    json.value(light.Attenuation0);
-    json.key("attenuation1");
-    json.value(light.Attenuation1);
-    json.key("attenuation2");
-    json.value(light.Attenuation2);
-    json.key("theta");
-    json.value(light.Theta);
-    json.key("phi");
-    json.value(light.Phi);
+    json.member("range", light.Range);
+    json.member("falloff", light.Falloff);
+    json.member("attenuation0", light.Attenuation0);
+    json.member("attenuation1", light.Attenuation1);
+    json.member("attenuation2", light.Attenuation2);
+    json.member("theta", light.Theta);
+    json.member("phi", light.Phi);
     json.endObject();
 }
 
@@ -143,42 +135,34 @@ void writeResource(JsonWriter& json, const char* key, const FrameRecord& record,
     switch (d.type) {
         case D3DRTYPE_TEXTURE:
         case D3DRTYPE_SURFACE:
-            json.key("width");
-            json.value(d.width);
-            json.key("height");
-            json.value(d.height);
+            json.member("width", d.width);
+            json.member("height", d.height);
             if (d.type == D3DRTYPE_TEXTURE) {
-                json.key("levels");
-                json.value(d.levels);
+                json.member("levels", d.levels);
             }
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         case D3DRTYPE_CUBETEXTURE:
-            json.key("edgeLength");
-            json.value(d.width);
-            json.key("levels");
-            json.value(d.levels);
+            json.member("edgeLength", d.width);
+            json.member("levels", d.levels);
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         case D3DRTYPE_VERTEXBUFFER:
-            json.key("length");
-            json.value(d.length);
+            json.member("length", d.length);
             json.key("fvf");
             writeText(json, fvfText(d.fvf));
             break;
         case D3DRTYPE_INDEXBUFFER:
-            json.key("length");
-            json.value(d.length);
+            json.member("length", d.length);
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         default:
             break;
     }
-    json.key("released");
-    json.value(d.released);
+    json.member("released", d.released);
     json.endObject();
 }
 
@@ -204,45 +188,35 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
         case DeviceOp::Count:
             break;
         case DeviceOp::Reset:
-            json.key("backBufferWidth");
-            json.value(a[0]);
-            json.key("backBufferHeight");
-            json.value(a[1]);
+            json.member("backBufferWidth", a[0]);
+            json.member("backBufferHeight", a[1]);
             json.key("backBufferFormat");
             writeName(json, formatName(a[2]), a[2]);
-            json.key("windowed");
-            json.value(a[3] != 0);
+            json.member("windowed", a[3] != 0);
             json.key("autoDepthStencilFormat");
             writeName(json, formatName(a[4]), a[4]);
             break;
         case DeviceOp::GetBackBuffer:
-            json.key("backBuffer");
-            json.value(a[0]);
+            json.member("backBuffer", a[0]);
             json.key("type");
             writeName(json, backBufferTypeName(a[1]), a[1]);
             writeResource(json, "surface", record, index);
             break;
         case DeviceOp::GetDisplayMode:
-            json.key("width");
-            json.value(a[0]);
-            json.key("height");
-            json.value(a[1]);
-            json.key("refreshRate");
-            json.value(a[2]);
+            json.member("width", a[0]);
+            json.member("height", a[1]);
+            json.member("refreshRate", a[2]);
             json.key("format");
             writeName(json, formatName(a[3]), a[3]);
             break;
         case DeviceOp::Clear:
-            json.key("count");
-            json.value(a[0]);
+            json.member("count", a[0]);
             json.key("flags");
             writeText(json, clearFlagsText(a[1]));
             json.key("color");
             writeText(json, colorText(a[2]));
-            json.key("z");
-            json.value(call.floats[0]);
-            json.key("stencil");
-            json.value(a[3]);
+            json.member("z", call.floats[0]);
+            json.member("stencil", a[3]);
             break;
         case DeviceOp::SetTransform:
         case DeviceOp::GetTransform:
@@ -257,16 +231,13 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             writeMaterial(json, call.material());
             break;
         case DeviceOp::SetLight:
-            json.key("index");
-            json.value(a[0]);
+            json.member("index", a[0]);
             json.key("light");
             writeLight(json, call.light());
             break;
         case DeviceOp::LightEnable:
-            json.key("index");
-            json.value(a[0]);
-            json.key("enable");
-            json.value(a[1] != 0);
+            json.member("index", a[0]);
+            json.member("enable", a[1] != 0);
             break;
         case DeviceOp::SetRenderState:
         case DeviceOp::GetRenderState:
@@ -276,60 +247,48 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             writeStateValue(json, renderStateValueKind(a[0]), renderStateValueName(a[0], a[1]), a[1]);
             break;
         case DeviceOp::SetTexture:
-            json.key("stage");
-            json.value(a[0]);
+            json.member("stage", a[0]);
             writeResource(json, "texture", record, index);
             break;
         case DeviceOp::SetTextureStageState:
         case DeviceOp::GetTextureStageState:
-            json.key("stage");
-            json.value(a[0]);
+            json.member("stage", a[0]);
             json.key("type");
             writeName(json, textureStageStateName(a[1]), a[1]);
             json.key("value");
             writeStateValue(json, textureStageStateValueKind(a[1]), textureStageStateValueName(a[1], a[2]), a[2]);
             break;
         case DeviceOp::CreateTexture:
-            json.key("width");
-            json.value(a[0]);
-            json.key("height");
-            json.value(a[1]);
-            json.key("levels");
-            json.value(a[2]);
+            json.member("width", a[0]);
+            json.member("height", a[1]);
+            json.member("levels", a[2]);
             writeUsageFormatPool(json, a[3], FormatKey::Format, a[4], a[5]);
             writeResource(json, "texture", record, index);
             break;
         case DeviceOp::CreateCubeTexture:
-            json.key("edgeLength");
-            json.value(a[0]);
-            json.key("levels");
-            json.value(a[1]);
+            json.member("edgeLength", a[0]);
+            json.member("levels", a[1]);
             writeUsageFormatPool(json, a[2], FormatKey::Format, a[3], a[4]);
             writeResource(json, "cubeTexture", record, index);
             break;
         case DeviceOp::CreateVertexBuffer:
-            json.key("length");
-            json.value(a[0]);
+            json.member("length", a[0]);
             writeUsageFormatPool(json, a[1], FormatKey::Fvf, a[2], a[3]);
             writeResource(json, "vertexBuffer", record, index);
             break;
         case DeviceOp::CreateIndexBuffer:
-            json.key("length");
-            json.value(a[0]);
+            json.member("length", a[0]);
             writeUsageFormatPool(json, a[1], FormatKey::Format, a[2], a[3]);
             writeResource(json, "indexBuffer", record, index);
             break;
         case DeviceOp::SetStreamSource:
-            json.key("streamNumber");
-            json.value(a[0]);
+            json.member("streamNumber", a[0]);
             writeResource(json, "streamData", record, index);
-            json.key("stride");
-            json.value(a[1]);
+            json.member("stride", a[1]);
             break;
         case DeviceOp::SetIndices:
             writeResource(json, "indexData", record, index);
-            json.key("baseVertexIndex");
-            json.value(a[0]);
+            json.member("baseVertexIndex", a[0]);
             break;
         case DeviceOp::SetVertexShader:
             json.key("fvf");
@@ -338,37 +297,28 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
         case DeviceOp::DrawPrimitive:
             json.key("primitiveType");
             writeName(json, primitiveTypeName(a[0]), a[0]);
-            json.key("startVertex");
-            json.value(a[1]);
-            json.key("primitiveCount");
-            json.value(a[2]);
+            json.member("startVertex", a[1]);
+            json.member("primitiveCount", a[2]);
             json.key("fvf");
             writeText(json, fvfText(a[3]));
-            json.key("stride");
-            json.value(a[4]);
+            json.member("stride", a[4]);
             writeResource(json, "streamData", record, index);
             break;
         case DeviceOp::DrawIndexedPrimitive:
             json.key("primitiveType");
             writeName(json, primitiveTypeName(a[0]), a[0]);
-            json.key("minIndex");
-            json.value(a[1]);
-            json.key("numVertices");
-            json.value(a[2]);
-            json.key("startIndex");
-            json.value(a[3]);
-            json.key("primitiveCount");
-            json.value(a[4]);
+            json.member("minIndex", a[1]);
+            json.member("numVertices", a[2]);
+            json.member("startIndex", a[3]);
+            json.member("primitiveCount", a[4]);
             json.key("fvf");
             writeText(json, fvfText(a[5]));
             writeResource(json, "indexData", record, index);
             break;
         case DeviceOp::LockVertexBuffer:
         case DeviceOp::LockIndexBuffer:
-            json.key("offsetToLock");
-            json.value(a[0]);
-            json.key("sizeToLock");
-            json.value(a[1]);
+            json.member("offsetToLock", a[0]);
+            json.member("sizeToLock", a[1]);
             json.key("flags");
             writeText(json, lockFlagsText(a[2]));
             writeResource(json, call.op == DeviceOp::LockVertexBuffer ? "vertexBuffer" : "indexBuffer", record, index);
@@ -384,8 +334,7 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
                 json.key("faceType");
                 writeName(json, cubeFaceName(a[1]), a[1]);
             }
-            json.key("level");
-            json.value(a[0]);
+            json.member("level", a[0]);
             if (call.op == DeviceOp::LockTexture) {
                 json.key("flags");
                 writeText(json, lockFlagsText(a[2]));
@@ -401,10 +350,8 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
 std::string dumpFrameCalls(const FrameRecord& record, uint64_t frame) {
     JsonWriter json;
     json.beginObject();
-    json.key("frame");
-    json.value(frame);
-    json.key("droppedCalls");
-    json.value(static_cast<uint64_t>(record.droppedCalls()));
+    json.member("frame", frame);
+    json.member("droppedCalls", static_cast<uint64_t>(record.droppedCalls()));
     json.key("calls");
     json.beginArray();
     for (size_t i = 0; i < record.calls().size(); ++i) {

@@ -31,6 +31,12 @@ public:
     void value(const char* text);  // null pointer: null
     void value(const char* text, size_t length);
     void null();
+    // A member of the enclosing object: its name, then its value.
+    template <typename T>
+    void member(const char* name, T v) {
+        key(name);
+        value(v);
+    }
     // An array of floats, each written as value(float) writes it: vectors, colours, matrices.
     void floats(const float* numbers, size_t count);
     template <size_t N>
