@@ -85,7 +85,8 @@ public:
 
     // Makes the device's context current; false when it cannot be.
     bool makeCurrent() { return current(); }
-    // Bookkeeping of the device's resources (called by them).
+    // Bookkeeping of the device's resources (called by them); with resource creation in
+    // gl_device_resources.cpp.
     void resourceCreated(D3DPOOL pool);
     void resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool);
     void forgetTexture(unsigned name) { pipeline_.forgetTexture(name); }
