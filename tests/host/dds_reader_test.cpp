@@ -9,9 +9,9 @@
 namespace zarnith {
 namespace {
 
-using testing::ddsFile;
-using testing::ddsFourCC;
-using testing::DdsPixelFormat;
+using test::ddsFile;
+using test::ddsFourCC;
+using test::DdsPixelFormat;
 
 DdsPixelFormat rgb(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     DdsPixelFormat f;

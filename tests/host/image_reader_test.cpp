@@ -15,8 +15,8 @@
 namespace zarnith {
 namespace {
 
-using testing::encodePicture;
-using testing::PictureKind;
+using test::encodePicture;
+using test::PictureKind;
 
 // A 3 x 2 picture of distinct colours; alpha falls from 255 by 40 per pixel.
 std::vector<uint8_t> samplePixels(int channels) {

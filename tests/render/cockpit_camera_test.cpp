@@ -11,13 +11,13 @@
 namespace zarnith {
 namespace {
 
-using testing::expectMatrixNear;
+using test::expectMatrixNear;
 
 // The generator's formula written out again, so expectations never come from the code under test.
 uint32_t nextState(uint32_t state) { return state * 214013u + 2531011u; }
 int drawOf(uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
 
-class CockpitTest : public testing::HudFixture {
+class CockpitTest : public test::HudFixture {
 protected:
     void TearDown() override {
         cockpit.release();

@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class RecordingFixture : public ::testing::Test {
 protected:
@@ -100,4 +100,4 @@ protected:
     RecordingDevice* device = nullptr;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -241,7 +241,7 @@ TEST(AsteroidUpdateTest, NearestDistanceSkipsFreeSlots) {
 
 // Drawing: every mesh gets one material whose red diffuse names it, so the log shows which
 // mesh was drawn under which world transform.
-class AsteroidDrawTest : public testing::RecordingFixture {
+class AsteroidDrawTest : public test::RecordingFixture {
 protected:
     static constexpr float TargetTag = 20.0f;
     static constexpr float LeadTag = 30.0f;

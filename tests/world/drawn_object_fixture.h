@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 // The generator formula written out again, so that expectations never come from the code
 // under test.
@@ -77,4 +77,4 @@ inline void expectMatrixEq(const Mat44& actual, const Mat44& expected) {
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(actual.m[r][c], expected.m[r][c]) << "row " << r << " column " << c;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -342,7 +342,7 @@ TEST_F(EnemySteeringTest, AimTestUsesDifficultyTimesSixIterations) {
 
 TEST_F(EnemySteeringTest, AlignedShipFiresThroughTheBankWithSoundAndRecoil) {
     std::vector<std::string> log;
-    testing::CueProbe sound(&log, "laser");
+    test::CueProbe sound(&log, "laser");
     EnemyShip& ship = place(3, Vec3{}, Quat{});
     ship.speed = 0.5f;
     const SteerOrders orders = fly(Vec3{0.0f, 0.0f, 10.0f}, identity(), 0.0f, 1.0f, true, sound.cue());
@@ -502,7 +502,7 @@ TEST(EnemyFleetDamageTest, NearestDistanceCountsOnlyAliveShips) {
     EXPECT_EQ(fleet.nearestDistance(Vec3{}), 30.0f);
 }
 
-class EnemyFleetDrawTest : public testing::RecordingFixture {
+class EnemyFleetDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();

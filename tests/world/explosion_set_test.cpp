@@ -80,7 +80,7 @@ TEST(ExplosionUpdateTest, EndsOnlyAfterTwoSeconds) {
     }
 }
 
-class ExplosionDrawTest : public testing::RecordingFixture {
+class ExplosionDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();

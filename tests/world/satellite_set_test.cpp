@@ -106,7 +106,7 @@ TEST(SatelliteUpdateTest, LeashMovesAFarSatelliteToTheOppositeSide) {
     EXPECT_FLOAT_EQ(set.positions[0].x, -294.0f);
 }
 
-class SatelliteDrawTest : public testing::RecordingFixture {
+class SatelliteDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();
