@@ -570,97 +570,67 @@ HRESULT RecordingDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATET
 
 // --- Resources
 
+HRESULT RecordingDevice::creationResult(bool valid, UINT length) const {
+    if (!valid) return D3DERR_INVALIDCALL;
+    if (length > MaxDeviceBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    return FAILED(creationFailure_) ? creationFailure_ : S_OK;
+}
+
+void RecordingDevice::recordCreation(DeviceOp op, HRESULT result, const void* made,
+                                     std::initializer_list<uint32_t> args) {
+    DeviceCall* call = record(op, result);
+    if (call == nullptr) return;
+    std::copy(args.begin(), args.end(), call->args);
+    call->object = made;
+}
+
 HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                        D3DPOOL pool, IDirect3DTexture8** texture) {
-    HRESULT result = S_OK;
-    RecordingTexture* made = nullptr;
-    if (texture == nullptr || !textureArgumentsValid(width, height, levels, usage, format, pool,
-                                                     setup_.caps.MaxTextureWidth, setup_.caps.MaxTextureHeight))
-        result = D3DERR_INVALIDCALL;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingTexture(this, width, height, levels, usage, format, pool);
+    const HRESULT result = creationResult(
+        texture != nullptr && textureArgumentsValid(width, height, levels, usage, format, pool,
+                                                    setup_.caps.MaxTextureWidth, setup_.caps.MaxTextureHeight));
+    RecordingTexture* made = SUCCEEDED(result) ? new RecordingTexture(this, width, height, levels, usage, format, pool)
+                                               : nullptr;
     if (texture != nullptr) *texture = made;
-    if (DeviceCall* call = record(DeviceOp::CreateTexture, result)) {
-        call->args[0] = width;
-        call->args[1] = height;
-        call->args[2] = levels;
-        call->args[3] = usage;
-        call->args[4] = format;
-        call->args[5] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateTexture, result, made,
+                   {width, height, levels, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            IDirect3DCubeTexture8** texture) {
-    HRESULT result = S_OK;
-    RecordingCubeTexture* made = nullptr;
-    if (texture == nullptr ||
-        !cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) ||
-        (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
-        result = D3DERR_INVALIDCALL;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingCubeTexture(this, edge, levels, usage, format, pool);
+    const HRESULT result = creationResult(
+        texture != nullptr &&
+        cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) &&
+        (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) != 0);
+    RecordingCubeTexture* made = SUCCEEDED(result) ? new RecordingCubeTexture(this, edge, levels, usage, format, pool)
+                                                   : nullptr;
     if (texture != nullptr) *texture = made;
-    if (DeviceCall* call = record(DeviceOp::CreateCubeTexture, result)) {
-        call->args[0] = edge;
-        call->args[1] = levels;
-        call->args[2] = usage;
-        call->args[3] = format;
-        call->args[4] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateCubeTexture, result, made,
+                   {edge, levels, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                             IDirect3DVertexBuffer8** buffer) {
-    HRESULT result = S_OK;
-    RecordingVertexBuffer* made = nullptr;
-    if (buffer == nullptr || !vertexBufferArgumentsValid(length, usage, fvf, pool))
-        result = D3DERR_INVALIDCALL;
-    else if (length > MaxDeviceBufferLength)
-        result = D3DERR_OUTOFVIDEOMEMORY;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingVertexBuffer(this, length, usage, fvf, pool);
+    const HRESULT result = creationResult(buffer != nullptr && vertexBufferArgumentsValid(length, usage, fvf, pool),
+                                          length);
+    RecordingVertexBuffer* made = SUCCEEDED(result) ? new RecordingVertexBuffer(this, length, usage, fvf, pool)
+                                                    : nullptr;
     if (buffer != nullptr) *buffer = made;
-    if (DeviceCall* call = record(DeviceOp::CreateVertexBuffer, result)) {
-        call->args[0] = length;
-        call->args[1] = usage;
-        call->args[2] = fvf;
-        call->args[3] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateVertexBuffer, result, made, {length, usage, fvf, static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            IDirect3DIndexBuffer8** buffer) {
-    HRESULT result = S_OK;
-    RecordingIndexBuffer* made = nullptr;
-    if (buffer == nullptr || !indexBufferArgumentsValid(length, usage, format, pool))
-        result = D3DERR_INVALIDCALL;
-    else if (length > MaxDeviceBufferLength)
-        result = D3DERR_OUTOFVIDEOMEMORY;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingIndexBuffer(this, length, usage, format, pool);
+    const HRESULT result = creationResult(buffer != nullptr && indexBufferArgumentsValid(length, usage, format, pool),
+                                          length);
+    RecordingIndexBuffer* made = SUCCEEDED(result) ? new RecordingIndexBuffer(this, length, usage, format, pool)
+                                                   : nullptr;
     if (buffer != nullptr) *buffer = made;
-    if (DeviceCall* call = record(DeviceOp::CreateIndexBuffer, result)) {
-        call->args[0] = length;
-        call->args[1] = usage;
-        call->args[2] = format;
-        call->args[3] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateIndexBuffer, result, made,
+                   {length, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
