@@ -4,6 +4,7 @@
 
 #include "host/binary_x_file.h"
 #include "host/files/x_file_unpacker.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -73,44 +74,50 @@ std::vector<std::string> textTokens(const std::string& body) { return tokensOf(b
 
 using Tokens = std::vector<std::string>;
 
-TEST(XFileScannerTest, TextTokens) {
-    const struct {
-        const char* name;
-        std::string body;
-        Tokens tokens;
-    } cases[] = {
-        {"numbers", " 12 -3 +3 1.5 .5 2. 1e3 -2.5E+2 0.000001",
-         {"int:12", "float:-3", "float:3", "float:1.5", "float:0.5", "float:2", "float:1000", "float:-250",
-          "float:9.99999997e-07"}},
-        {"separators end numbers", "3;0,1,2;;", {"int:3", ";", "int:0", ";", "int:1", ";", "int:2", ";", ";"}},
-        {"words that are not numbers are names", " Cube.001 01_Body 0.0.1 1e x-1 [...]",
-         {"name:Cube.001", "name:01_Body", "name:0.0.1", "name:1e", "name:x-1", "name:[...]"}},
-        {"the template keyword in any case", " template TEMPLATE templates",
-         {"template", "template", "name:templates"}},
-        {"braces and words", "Mesh{Frame}", {"name:Mesh", "{", "name:Frame", "}"}},
-        {"strings, a doubled backslash standing for one", " \"a b;{}\" \"Tex\\\\Hull\\x.png\"",
-         {"string:a b;{}", "string:Tex\\Hull\\x.png"}},
-        {"class ids", " <3D82AB44-62DA-11cf-AB39-0020AF71E433> x", {"guid", "name:x"}},
-        {"comments to the end of the line", "\n// one\n1 # two\n2", {"int:1", "int:2"}},
-        // A lone carriage return ends a line as a line feed does, so a comment hides
-        // nothing after it.
-        {"a comment ends at a carriage return", "\n//\r7 //x\r\n8 #y\r9", {"int:7", "int:8", "int:9"}},
-        {"a comment inside a word ends it", " ab//c\nd#e\nf", {"name:ab", "name:d", "name:f"}},
-        {"control characters are white space", std::string(" 1\0\x01\x7f", 5) + "2",
-         {"int:1", "name:\x7f" "2"}},
-        {"numbers too large for a count saturate", " 4294967295 4294967296 99999999999",
-         {"int:4294967295", "int:4294967296", "int:4294967296"}},
-        {"a value too small for a float reads as zero", " 1e-50", {"float:0"}},
-        {"a value too large for a float is invalid", " 1 1e39 2", {"int:1", "invalid"}},
-        {"an unterminated string is invalid", " 1 \"abc", {"int:1", "invalid"}},
-        {"a class id with other characters is invalid", " <3D82AB44 x>", {"invalid"}},
-        {"an unterminated class id is invalid", " <3D82AB44", {"invalid"}},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(textTokens(test.body), test.tokens);
-    }
-}
+struct TextCase {
+    const char* name;
+    std::string body;
+    Tokens tokens;
+};
+
+const TextCase textCases[] = {
+    {"numbers",
+     " 12 -3 +3 1.5 .5 2. 1e3 -2.5E+2 0.000001",
+     {"int:12", "float:-3", "float:3", "float:1.5", "float:0.5", "float:2", "float:1000", "float:-250",
+      "float:9.99999997e-07"}},
+    {"separators end numbers", "3;0,1,2;;", {"int:3", ";", "int:0", ";", "int:1", ";", "int:2", ";", ";"}},
+    {"words that are not numbers are names",
+     " Cube.001 01_Body 0.0.1 1e x-1 [...]",
+     {"name:Cube.001", "name:01_Body", "name:0.0.1", "name:1e", "name:x-1", "name:[...]"}},
+    {"the template keyword in any case", " template TEMPLATE templates", {"template", "template", "name:templates"}},
+    {"braces and words", "Mesh{Frame}", {"name:Mesh", "{", "name:Frame", "}"}},
+    {"strings, a doubled backslash standing for one",
+     " \"a b;{}\" \"Tex\\\\Hull\\x.png\"",
+     {"string:a b;{}", "string:Tex\\Hull\\x.png"}},
+    {"class ids", " <3D82AB44-62DA-11cf-AB39-0020AF71E433> x", {"guid", "name:x"}},
+    {"comments to the end of the line", "\n// one\n1 # two\n2", {"int:1", "int:2"}},
+    // A lone carriage return ends a line as a line feed does, so a comment hides
+    // nothing after it.
+    {"a comment ends at a carriage return", "\n//\r7 //x\r\n8 #y\r9", {"int:7", "int:8", "int:9"}},
+    {"a comment inside a word ends it", " ab//c\nd#e\nf", {"name:ab", "name:d", "name:f"}},
+    {"control characters are white space",
+     std::string(" 1\0\x01\x7f", 5) + "2",
+     {"int:1", std::string("name:\x7f") + "2"}},
+    {"numbers too large for a count saturate",
+     " 4294967295 4294967296 99999999999",
+     {"int:4294967295", "int:4294967296", "int:4294967296"}},
+    {"a value too small for a float reads as zero", " 1e-50", {"float:0"}},
+    {"a value too large for a float is invalid", " 1 1e39 2", {"int:1", "invalid"}},
+    {"an unterminated string is invalid", " 1 \"abc", {"int:1", "invalid"}},
+    {"a class id with other characters is invalid", " <3D82AB44 x>", {"invalid"}},
+    {"an unterminated class id is invalid", " <3D82AB44", {"invalid"}},
+};
+
+class XFileTextTokensTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(XFileTextTokensTest, SplitsTheTextForm) { EXPECT_EQ(textTokens(GetParam().body), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(Text, XFileTextTokensTest, testing::ValuesIn(textCases), test::CaseName());
 
 using test::BinaryXFile;
 
