@@ -1,7 +1,7 @@
-// The argument rules both graphics devices apply when a resource is made or a vertex format
-// is set, so the recording device the tests run on refuses exactly what the OpenGL device
-// refuses. Limits that differ between devices (the largest texture, cube support) come from
-// the device's caps and are checked by the device itself.
+// The argument rules both graphics devices apply when a resource is made, a vertex format is
+// set or present parameters are taken, so the recording device the tests run on refuses
+// exactly what the OpenGL device refuses. Limits that differ between devices (the largest
+// texture, cube support) come from the device's caps and are checked by the device itself.
 #pragma once
 
 #include "host/storage/surface_level.h"
@@ -12,6 +12,13 @@ namespace zarnith {
 
 // Larger buffers than this are refused as the video memory a device would not have.
 constexpr UINT MaxDeviceBufferLength = 64u << 20;
+
+// What both devices take of present parameters before their own size and format checks: one
+// back buffer (each device draws to a single one), no multisampling, a known swap effect.
+inline bool presentArgumentsValid(const D3DPRESENT_PARAMETERS& params) {
+    return params.BackBufferCount <= 1 && params.MultiSampleType == D3DMULTISAMPLE_NONE &&
+           params.SwapEffect >= D3DSWAPEFFECT_DISCARD && params.SwapEffect <= D3DSWAPEFFECT_COPY;
+}
 
 inline bool validPool(D3DPOOL pool) { return pool <= D3DPOOL_SCRATCH; }
 

@@ -1,5 +1,5 @@
-// The argument rules of resource creation and vertex formats, run against both graphics
-// devices: the recording device the tests and the simulator use must refuse exactly what the
+// The argument rules of resource creation, vertex formats and present parameters, run against
+// both graphics devices: the recording device the tests and the simulator use must refuse exactly what the
 // OpenGL device players run refuses. The OpenGL half needs a display (a private Xvfb).
 #include "host/gl/gl_device.h"
 #include "host/recording_test_device.h"
@@ -65,13 +65,7 @@ protected:
         ASSERT_NE(window, nullptr);
         display = new SdlDisplay(windows, 0);
         ASSERT_TRUE(display->openGlAvailable());
-        D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = Width;
-        params.BackBufferHeight = Height;
-        params.BackBufferFormat = D3DFMT_X8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
+        D3DPRESENT_PARAMETERS params = windowedParams();
         params.hDeviceWindow = window;
         ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
                                         &device),
@@ -83,6 +77,18 @@ protected:
         safeRelease(display);
         if (window != nullptr) windows.destroyWindow(window);
         test::SdlVideoTest::TearDown();
+    }
+
+    // A windowed X8R8G8B8 back buffer of the fixture's size, as both devices are made with.
+    static D3DPRESENT_PARAMETERS windowedParams() {
+        D3DPRESENT_PARAMETERS params;
+        params.BackBufferWidth = Width;
+        params.BackBufferHeight = Height;
+        params.BackBufferFormat = D3DFMT_X8R8G8B8;
+        params.BackBufferCount = 1;
+        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        params.Windowed = TRUE;
+        return params;
     }
 
     DeviceKind kind() const { return std::get<0>(this->GetParam()); }
@@ -281,6 +287,42 @@ TEST_P(VertexFormatRulesTest, SetVertexShaderAnswersAlike) {
 INSTANTIATE_TEST_SUITE_P(Arguments, VertexFormatRulesTest,
                          testing::Combine(deviceKinds, testing::ValuesIn(vertexFormatCases)),
                          caseName<VertexFormatCase>);
+
+struct PresentCase {
+    const char* name;
+    UINT backBuffers;
+    D3DMULTISAMPLE_TYPE multiSample;
+    D3DSWAPEFFECT swapEffect;
+    HRESULT expected;
+};
+
+const PresentCase presentCases[] = {
+    {"OneBackBuffer", 1, D3DMULTISAMPLE_NONE, D3DSWAPEFFECT_DISCARD, S_OK},
+    {"BackBufferCountLeftToTheDevice", 0, D3DMULTISAMPLE_NONE, D3DSWAPEFFECT_COPY, S_OK},
+    {"FlipSwap", 1, D3DMULTISAMPLE_NONE, D3DSWAPEFFECT_FLIP, S_OK},
+    {"TwoBackBuffers", 2, D3DMULTISAMPLE_NONE, D3DSWAPEFFECT_DISCARD, D3DERR_INVALIDCALL},
+    {"ThreeBackBuffers", 3, D3DMULTISAMPLE_NONE, D3DSWAPEFFECT_FLIP, D3DERR_INVALIDCALL},
+    {"Multisampled", 1, static_cast<D3DMULTISAMPLE_TYPE>(2), D3DSWAPEFFECT_DISCARD, D3DERR_INVALIDCALL},
+    {"NoSwapEffect", 1, D3DMULTISAMPLE_NONE, static_cast<D3DSWAPEFFECT>(0), D3DERR_INVALIDCALL},
+    {"UnknownSwapEffect", 1, D3DMULTISAMPLE_NONE, static_cast<D3DSWAPEFFECT>(4), D3DERR_INVALIDCALL},
+};
+
+using PresentRulesTest = BothDevicesTest<PresentCase>;
+
+TEST_P(PresentRulesTest, ResetAnswersAlike) {
+    const PresentCase& c = arguments();
+    D3DPRESENT_PARAMETERS params = windowedParams();
+    params.BackBufferCount = c.backBuffers;
+    params.MultiSampleType = c.multiSample;
+    params.SwapEffect = c.swapEffect;
+    EXPECT_EQ(device->Reset(&params), c.expected);
+    if (SUCCEEDED(c.expected)) {
+        EXPECT_EQ(params.BackBufferCount, 1u) << "filled in as the device runs";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, PresentRulesTest, testing::Combine(deviceKinds, testing::ValuesIn(presentCases)),
+                         caseName<PresentCase>);
 
 }  // namespace
 }  // namespace zarnith

@@ -145,11 +145,7 @@ void GlDevice::resetStates() {
 HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
     if (params == nullptr) return D3DERR_INVALIDCALL;
     if (params->hDeviceWindow != nullptr && params->hDeviceWindow != window_) return D3DERR_INVALIDCALL;
-    if (params->BackBufferCount > 1) return D3DERR_INVALIDCALL;
-    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-    if (params->SwapEffect != D3DSWAPEFFECT_DISCARD && params->SwapEffect != D3DSWAPEFFECT_FLIP &&
-        params->SwapEffect != D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
+    if (!presentArgumentsValid(*params)) return D3DERR_INVALIDCALL;
     switch (params->BackBufferFormat) {
         case D3DFMT_X8R8G8B8:
         case D3DFMT_A8R8G8B8:

@@ -151,9 +151,7 @@ HRESULT RecordingDevice::create(const RecordingDeviceSetup& setup, D3DPRESENT_PA
 
 HRESULT RecordingDevice::validate(D3DPRESENT_PARAMETERS* params) const {
     if (params == nullptr) return D3DERR_INVALIDCALL;
-    if (params->BackBufferCount > 3) return D3DERR_INVALIDCALL;
-    if (params->SwapEffect < D3DSWAPEFFECT_DISCARD || params->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+    if (!presentArgumentsValid(*params)) return D3DERR_INVALIDCALL;
 
     UINT width = params->BackBufferWidth;
     UINT height = params->BackBufferHeight;
