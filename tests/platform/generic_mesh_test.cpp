@@ -1,5 +1,7 @@
 #include "platform/generic_mesh.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -181,34 +183,43 @@ TEST_F(GenericMeshTest, CreatesZeroedBuffersInThePoolTheOptionsAskFor) {
     }
 }
 
-TEST_F(GenericMeshTest, RejectsInvalidArgumentsWithoutCreatingAnything) {
-    struct Case {
-        const char* name;
-        DWORD faces;
-        DWORD vertices;
-        DWORD options;
-        DWORD fvf;
-        bool noDevice;
-    };
-    const Case cases[] = {
-        {"no device", 1, 3, 0, D3DFVF_XYZ, true},
-        {"no faces", 0, 3, 0, D3DFVF_XYZ, false},
-        {"no vertices", 1, 0, 0, D3DFVF_XYZ, false},
-        {"no position", 1, 3, 0, D3DFVF_NORMAL | D3DFVF_TEX1, false},
-        {"unknown format flag", 1, 3, 0, D3DFVF_XYZ | 0x1000, false},
-        {"too many texture sets", 1, 3, 0, D3DFVF_XYZ | 0x900, false},
-        {"16-bit indices cannot reach 65537 vertices", 1, 0x10001, 0, D3DFVF_XYZ, false},
-        {"index buffer larger than 4 GiB", 0x60000000, 3, D3DXMESH_32BIT, D3DFVF_XYZ, false},
-        {"vertex buffer larger than 4 GiB", 1, 0x20000000, D3DXMESH_32BIT, MeshFvf, false},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        ID3DXMesh* out = reinterpret_cast<ID3DXMesh*>(&device);  // must be cleared
-        EXPECT_EQ(D3DXCreateMeshFVF(test.faces, test.vertices, test.options, test.fvf,
-                                    test.noDevice ? nullptr : &device, &out),
-                  D3DERR_INVALIDCALL);
-        EXPECT_EQ(out, nullptr);
-    }
+struct InvalidMeshCase {
+    const char* name;
+    DWORD faces;
+    DWORD vertices;
+    DWORD options;
+    DWORD fvf;
+    bool noDevice;
+};
+
+const InvalidMeshCase invalidMeshCases[] = {
+    {"no device", 1, 3, 0, D3DFVF_XYZ, true},
+    {"no faces", 0, 3, 0, D3DFVF_XYZ, false},
+    {"no vertices", 1, 0, 0, D3DFVF_XYZ, false},
+    {"no position", 1, 3, 0, D3DFVF_NORMAL | D3DFVF_TEX1, false},
+    {"unknown format flag", 1, 3, 0, D3DFVF_XYZ | 0x1000, false},
+    {"too many texture sets", 1, 3, 0, D3DFVF_XYZ | 0x900, false},
+    {"16-bit indices cannot reach 65537 vertices", 1, 0x10001, 0, D3DFVF_XYZ, false},
+    {"index buffer larger than 4 GiB", 0x60000000, 3, D3DXMESH_32BIT, D3DFVF_XYZ, false},
+    {"vertex buffer larger than 4 GiB", 1, 0x20000000, D3DXMESH_32BIT, MeshFvf, false},
+};
+
+class InvalidMeshTest : public GenericMeshTest, public testing::WithParamInterface<InvalidMeshCase> {};
+
+TEST_P(InvalidMeshTest, IsRejectedWithoutCreatingAnything) {
+    const InvalidMeshCase& test = GetParam();
+    ID3DXMesh* out = reinterpret_cast<ID3DXMesh*>(&device);  // must be cleared
+    EXPECT_EQ(D3DXCreateMeshFVF(test.faces, test.vertices, test.options, test.fvf, test.noDevice ? nullptr : &device,
+                                &out),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(device.vertexBuffers.empty());
+    EXPECT_TRUE(device.indexBuffers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GenericMesh, InvalidMeshTest, testing::ValuesIn(invalidMeshCases), test::CaseName());
+
+TEST_F(GenericMeshTest, CreationWithoutAnOutputIsRejected) {
     EXPECT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, &device, nullptr), D3DERR_INVALIDCALL);
     EXPECT_TRUE(device.vertexBuffers.empty());
     EXPECT_TRUE(device.indexBuffers.empty());
