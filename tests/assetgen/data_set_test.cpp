@@ -139,7 +139,7 @@ private:
     size_t floats_ = 0;
 };
 
-const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
+const uint8_t* pixelOf(const test::DecodedImage& image, int x, int y) {
     return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
 }
 
@@ -157,7 +157,7 @@ TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
         for (size_t m = 0; m < mesh.decoded().materials.size(); ++m) {
             const DecodedMaterial& material = mesh.decoded().materials[m];
             ASSERT_TRUE(material.hasTexture) << file << " material " << m << " names no texture";
-            EXPECT_TRUE(testing::decodeImageFile(path(material.textureFileName).string()).ok())
+            EXPECT_TRUE(test::decodeImageFile(path(material.textureFileName).string()).ok())
                 << file << " names " << material.textureFileName;
         }
     }
@@ -451,7 +451,7 @@ TEST_F(DataSetTest, EnemyShipsShowTheirLightsAndHullAgainstSpace) {
         return (c.r + c.g + c.b) / 3.0f;
     };
     EXPECT_GE(emissive(0), 0.99f) << "the lights glow fully";
-    testing::DecodedImage hull = testing::decodeImageFile(path("marshull.jpg").string());
+    test::DecodedImage hull = test::decodeImageFile(path("marshull.jpg").string());
     ASSERT_TRUE(hull.ok());
     double hullBrightness = 0.0;
     for (size_t i = 0; i < hull.rgba.size(); i += 4) hullBrightness += luminanceOver(hull.rgba.data() + i, 0.0);
@@ -481,15 +481,15 @@ const ImageExpectation ImageTable[] = {
 
 TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
     for (const ImageExpectation& expected : ImageTable) {
-        testing::DecodedImage image = testing::decodeImageFile(path(expected.file).string());
+        test::DecodedImage image = test::decodeImageFile(path(expected.file).string());
         ASSERT_TRUE(image.ok()) << expected.file;
         EXPECT_EQ(image.width, expected.width) << expected.file;
         EXPECT_EQ(image.height, expected.height) << expected.file;
     }
-    testing::DecodedImage first = testing::decodeImageFile(path("explosion1.jpg").string());
+    test::DecodedImage first = test::decodeImageFile(path("explosion1.jpg").string());
     ASSERT_TRUE(first.ok());
     for (int i = 2; i <= 60; ++i) {
-        testing::DecodedImage frame = testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string());
+        test::DecodedImage frame = test::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string());
         ASSERT_TRUE(frame.ok()) << i;
         EXPECT_EQ(frame.width, first.width);
     }
@@ -498,7 +498,7 @@ TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
 // An explosion up close fills the screen: its frames are at least 256 pixels across (a
 // power of two, as the texture loader likes), while the whole data set stays a sensible download.
 TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
-    testing::DecodedImage frame = testing::decodeImageFile(path("explosion10.jpg").string());
+    test::DecodedImage frame = test::decodeImageFile(path("explosion10.jpg").string());
     ASSERT_TRUE(frame.ok());
     EXPECT_GE(frame.width, 256);
     EXPECT_EQ(frame.width, frame.height);
@@ -514,7 +514,7 @@ TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
 }
 
 // Brightness of a picture: mean of r + g + b.
-double brightness(const testing::DecodedImage& image) {
+double brightness(const test::DecodedImage& image) {
     double sum = 0;
     for (size_t i = 0; i < image.rgba.size(); i += 4) {
         sum += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2];
@@ -525,7 +525,7 @@ double brightness(const testing::DecodedImage& image) {
 TEST_F(DataSetTest, ExplosionBloomsThenFadesToBlack) {
     std::vector<double> levels;
     for (int i = 1; i <= 60; ++i) {
-        levels.push_back(brightness(testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string())));
+        levels.push_back(brightness(test::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string())));
     }
     auto brightest = std::max_element(levels.begin(), levels.end()) - levels.begin();
     EXPECT_LT(brightest, 20) << "the fireball should bloom in its first two thirds of a second";
@@ -540,7 +540,7 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
     std::vector<std::string> files = {"wavecleared.png"};
     for (int wave = 1; wave <= 8; ++wave) files.push_back("wave" + std::to_string(wave) + ".png");
     for (const std::string& file : files) {
-        testing::DecodedImage image = testing::decodeImageFile(path(file).string());
+        test::DecodedImage image = test::decodeImageFile(path(file).string());
         ASSERT_TRUE(image.ok()) << file;
         ASSERT_EQ(image.height, 32) << file;
         int firstInk = image.height, lastInk = -1, lowerAlpha = 0;
@@ -564,7 +564,7 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
 TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
     for (std::string_view file : MessageImageFiles) {
         const std::string name(file);
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         // Faint at the border, and nothing solid (letters, lines) within two pixels of it.
         int border = 0, nearBorder = 0;
@@ -584,7 +584,7 @@ TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
 // frame, and a clear margin inside it where only the dark panel shows.
 TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
     for (const char* name : {"credits.png", "briefing.png"}) {
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         ASSERT_EQ(image.width, 640) << name;
         ASSERT_EQ(image.height, 480) << name;
@@ -610,7 +610,7 @@ TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
 TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
     for (const char* name : {"title.png", "qoxgame.png", "score.png", "timeremaining.png", "lives0.png", "lives1.png",
                              "lives2.png", "lives3.png"}) {
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         auto core = [&](int x, int y) {
             const uint8_t* p = pixelOf(image, x, y);
@@ -642,15 +642,15 @@ TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
 
 // The shade quads carry their darkening in alpha, black2.png the stronger.
 TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
-    auto meanAlpha = [](const testing::DecodedImage& image) {
+    auto meanAlpha = [](const test::DecodedImage& image) {
         double sum = 0;
         for (size_t i = 3; i < image.rgba.size(); i += 4) {
             sum += image.rgba[i];
         }
         return sum / (image.rgba.size() / 4) / 255.0;
     };
-    testing::DecodedImage shade = testing::decodeImageFile(path("black.png").string());
-    testing::DecodedImage menuShade = testing::decodeImageFile(path("black2.png").string());
+    test::DecodedImage shade = test::decodeImageFile(path("black.png").string());
+    test::DecodedImage menuShade = test::decodeImageFile(path("black2.png").string());
     ASSERT_TRUE(shade.ok() && menuShade.ok());
     EXPECT_GT(meanAlpha(shade), 0.3);
     EXPECT_LT(meanAlpha(shade), 0.8);
@@ -658,7 +658,7 @@ TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
 }
 
 TEST_F(DataSetTest, FontSheetAndWidthsMatch) {
-    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    test::DecodedImage font = test::decodeImageFile(path("font.png").string());
     ASSERT_TRUE(font.ok());
     ASSERT_EQ(font.width, font.height);
     ASSERT_EQ(font.width % 16, 0);
@@ -720,7 +720,7 @@ TEST_F(DataSetTest, PaddedNumbersLineUpAndSpacesStayNarrow) {
 // wide as its advance at the track's height (so the track runs into it), with a dark question
 // mark on it: a hook and, below it, a separate dot.
 TEST_F(DataSetTest, KnobCellCarriesAQuestionMark) {
-    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    test::DecodedImage font = test::decodeImageFile(path("font.png").string());
     ASSERT_TRUE(font.ok());
     std::vector<uint8_t> widths = readAll(path("font.dat"));
     ASSERT_EQ(widths.size(), 256u);
@@ -834,7 +834,7 @@ TEST_F(DataSetTest, ThePlayersShipIsSmoothDetailedAndMarked) {
     ASSERT_GT(corners, 0u);
     EXPECT_GT(bend / corners * 180.0 / 3.14159265, 3.0) << "the hull is faceted: its normals are its faces'";
     EXPECT_GE(faces, 1000u) << "the hull is plain";
-    testing::DecodedImage hull = testing::decodeImageFile(path("shiphull.jpg").string());
+    test::DecodedImage hull = test::decodeImageFile(path("shiphull.jpg").string());
     ASSERT_TRUE(hull.ok());
     size_t navy = 0, red = 0, light = 0, count = 0;
     for (int y = 0; y < hull.height; ++y)

@@ -14,7 +14,7 @@
 
 #include "host/dds_fixture.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/load_pass.h"
 
@@ -58,8 +58,8 @@ std::vector<uint8_t> tga(int width, int height, bool alpha, const std::vector<ui
     return out;
 }
 
-testing::DdsPixelFormat argbFormat() {
-    testing::DdsPixelFormat f;
+test::DdsPixelFormat argbFormat() {
+    test::DdsPixelFormat f;
     f.flags = 0x41;
     f.alpha = 0xFF000000;
     return f;
@@ -216,7 +216,7 @@ TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOutAndFailuresLeaveNothing) {
 TEST_F(D3dxFileLoaderTest, FilesThatAreThereButUnusableAreNamedOnceWithTheReason) {
     write("broken.x", std::string(MultiMaterial).substr(0, 100));
     write("broken.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
-    write("flat.dds", testing::ddsFile(2, 2, 0, argbFormat(), false, std::vector<uint8_t>(16, 0x80)));
+    write("flat.dds", test::ddsFile(2, 2, 0, argbFormat(), false, std::vector<uint8_t>(16, 0x80)));
     ASSERT_EQ(::mkfifo("pipe.jpg", 0600), 0);
     fs::create_directory("folder.x");
     const struct {
@@ -342,8 +342,8 @@ std::vector<uint8_t> redBlocks(size_t count) {
 }
 
 TEST_F(D3dxFileLoaderTest, CompressedTexturesStayCompressedWhenTheyFit) {
-    write("full.dds", testing::ddsFile(8, 8, 4, testing::ddsFourCC("DXT1"), false, redBlocks(4 + 1 + 1 + 1)));
-    write("single.dds", testing::ddsFile(8, 8, 1, testing::ddsFourCC("DXT1"), false, redBlocks(4)));
+    write("full.dds", test::ddsFile(8, 8, 4, test::ddsFourCC("DXT1"), false, redBlocks(4 + 1 + 1 + 1)));
+    write("single.dds", test::ddsFile(8, 8, 1, test::ddsFourCC("DXT1"), false, redBlocks(4)));
     IDirect3DTexture8* texture = nullptr;
     D3DSURFACE_DESC desc;
     ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "full.dds", &texture), S_OK);
@@ -366,8 +366,8 @@ TEST_F(D3dxFileLoaderTest, CubeTexturesComeFromCubeFilesOnly) {
     std::vector<uint8_t> payload;
     for (uint8_t face = 0; face < 6; ++face)
         for (int p = 0; p < 16; ++p) payload.insert(payload.end(), {static_cast<uint8_t>(face * 40), 0, 0, 0xFF});
-    write("cube.dds", testing::ddsFile(4, 4, 0, argbFormat(), true, payload));
-    write("flat.dds", testing::ddsFile(4, 4, 0, argbFormat(), false, std::vector<uint8_t>(64, 0)));
+    write("cube.dds", test::ddsFile(4, 4, 0, argbFormat(), true, payload));
+    write("flat.dds", test::ddsFile(4, 4, 0, argbFormat(), false, std::vector<uint8_t>(64, 0)));
     write("flat.tga", tga(1, 1, false, {0xFFFFFFFFu}));
     IDirect3DCubeTexture8* cube = nullptr;
     ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device_, "cube.dds", &cube), S_OK);

@@ -12,9 +12,9 @@
 namespace zarnith {
 namespace {
 
-using testing::expectMatrixNear;
+using test::expectMatrixNear;
 
-class HudDrawingTest : public testing::HudFixture {};
+class HudDrawingTest : public test::HudFixture {};
 
 // --- Message board
 
@@ -68,7 +68,7 @@ TEST_F(HudDrawingTest, MissingImageDrawsTheBareMeshAndUnknownNumbersNothing) {
 
 // --- Radar
 
-class RadarTest : public testing::HudFixture {
+class RadarTest : public test::HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();
@@ -186,7 +186,7 @@ TEST_F(RadarTest, PassesRunAsteroidsThenSatellitesThenEnemiesWithTheirDots) {
 
 // --- Health gauge
 
-class GaugeTest : public testing::HudFixture {
+class GaugeTest : public test::HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();

@@ -79,10 +79,10 @@ protected:
     LaserBank lasers;
     ExplosionSet explosions;
     std::vector<std::string> log;
-    testing::CueProbe explosion1{&log, "explosion1"};
-    testing::CueProbe explosion2{&log, "explosion2"};
-    testing::CueProbe hit{&log, "hit"};
-    testing::CueProbe lose{&log, "lose"};
+    test::CueProbe explosion1{&log, "explosion1"};
+    test::CueProbe explosion2{&log, "explosion2"};
+    test::CueProbe hit{&log, "hit"};
+    test::CueProbe lose{&log, "lose"};
     CollisionContext context{ship, enemies, satellites, asteroids, lasers, explosions};
 };
 

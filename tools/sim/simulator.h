@@ -27,7 +27,7 @@
 
 #include "app/game_app.h"
 #include "host/gamepad_state.h"
-#include "host/headless/frame_record.h"
+#include "host/recording/frame_record.h"
 #include "sim/sim_script.h"
 
 #include <cstdint>

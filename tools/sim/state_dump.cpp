@@ -12,22 +12,9 @@ namespace zarnith {
 
 namespace {
 
-void writeVec3(JsonWriter& json, const Vec3& v) {
-    json.beginArray();
-    json.value(v.x);
-    json.value(v.y);
-    json.value(v.z);
-    json.endArray();
-}
+void writeVec3(JsonWriter& json, const Vec3& v) { json.floats({v.x, v.y, v.z}); }
 
-void writeQuat(JsonWriter& json, const Quat& q) {
-    json.beginArray();
-    json.value(q.x);
-    json.value(q.y);
-    json.value(q.z);
-    json.value(q.w);
-    json.endArray();
-}
+void writeQuat(JsonWriter& json, const Quat& q) { json.floats({q.x, q.y, q.z, q.w}); }
 
 // A fixed-size text field: up to its first zero, never past its end.
 void writeText(JsonWriter& json, const char* text, size_t capacity) {

@@ -35,7 +35,6 @@ public:
     static constexpr DWORD MaxLights = 8;
     static constexpr UINT MaxBackBufferEdge = 16384;
     static constexpr UINT MaxStreamStride = 255;
-    static constexpr UINT MaxBufferLength = 64u << 20;
 
     // Makes a device on window for adapter (an SDL display index), applying params as Reset
     // does. swapInterval 1 waits for the display's refresh at Present, 0 does not.
@@ -86,7 +85,8 @@ public:
 
     // Makes the device's context current; false when it cannot be.
     bool makeCurrent() { return current(); }
-    // Bookkeeping of the device's resources (called by them).
+    // Bookkeeping of the device's resources (called by them); with resource creation in
+    // gl_device_resources.cpp.
     void resourceCreated(D3DPOOL pool);
     void resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool);
     void forgetTexture(unsigned name) { pipeline_.forgetTexture(name); }

@@ -2,8 +2,8 @@
 
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_device.h"
-#include "host/headless/recording_device.h"
 #include "host/leak_check.h"
+#include "host/recording/recording_device.h"
 #include "host/run_log.h"
 #include "host/sdl/sdl_window_system.h"
 

@@ -1,7 +1,7 @@
-#include "host/headless/recording_cube_texture.h"
+#include "host/recording/recording_cube_texture.h"
 
-#include "host/headless/recording_device.h"
-#include "host/headless/recording_texture.h"
+#include "host/recording/recording_device.h"
+#include "host/recording/recording_texture.h"
 #include "platform/pixel_converter.h"
 
 namespace zarnith {

@@ -1,16 +1,15 @@
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 
-#include "host/resource_pool_rules.h"
+#include "host/resource_rules.h"
 
-#include "host/headless/frame_record.h"
-#include "host/headless/recording_cube_texture.h"
-#include "host/headless/recording_index_buffer.h"
-#include "host/headless/recording_surface.h"
-#include "host/headless/recording_texture.h"
-#include "host/headless/recording_vertex_buffer.h"
-#include "host/headless/resource_link.h"
+#include "host/recording/frame_record.h"
+#include "host/recording/recording_cube_texture.h"
+#include "host/recording/recording_index_buffer.h"
+#include "host/recording/recording_surface.h"
+#include "host/recording/recording_texture.h"
+#include "host/recording/recording_vertex_buffer.h"
+#include "host/recording/resource_link.h"
 #include "platform/windowing.h"
-#include "platform/pixel_converter.h"
 
 #include <algorithm>
 
@@ -20,8 +19,6 @@ namespace {
 
 constexpr UINT MaxSurfaceEdge = 16384;
 constexpr UINT MaxTextureEdge = 4096;
-// Larger buffers than this are refused as the video memory a device would not have.
-constexpr UINT MaxBufferLength = 64u << 20;
 
 const char* const opNames[] = {
     "TestCooperativeLevel",
@@ -154,9 +151,7 @@ HRESULT RecordingDevice::create(const RecordingDeviceSetup& setup, D3DPRESENT_PA
 
 HRESULT RecordingDevice::validate(D3DPRESENT_PARAMETERS* params) const {
     if (params == nullptr) return D3DERR_INVALIDCALL;
-    if (params->BackBufferCount > 3) return D3DERR_INVALIDCALL;
-    if (params->SwapEffect < D3DSWAPEFFECT_DISCARD || params->SwapEffect > D3DSWAPEFFECT_COPY) return D3DERR_INVALIDCALL;
-    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
+    if (!presentArgumentsValid(*params)) return D3DERR_INVALIDCALL;
 
     UINT width = params->BackBufferWidth;
     UINT height = params->BackBufferHeight;
@@ -573,104 +568,67 @@ HRESULT RecordingDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATET
 
 // --- Resources
 
+HRESULT RecordingDevice::creationResult(bool valid, UINT length) const {
+    if (!valid) return D3DERR_INVALIDCALL;
+    if (length > MaxDeviceBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
+    return FAILED(creationFailure_) ? creationFailure_ : S_OK;
+}
+
+void RecordingDevice::recordCreation(DeviceOp op, HRESULT result, const void* made,
+                                     std::initializer_list<uint32_t> args) {
+    DeviceCall* call = record(op, result);
+    if (call == nullptr) return;
+    std::copy(args.begin(), args.end(), call->args);
+    call->object = made;
+}
+
 HRESULT RecordingDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
                                        D3DPOOL pool, IDirect3DTexture8** texture) {
-    HRESULT result = S_OK;
-    RecordingTexture* made = nullptr;
-    if (texture == nullptr || width == 0 || height == 0 || width > setup_.caps.MaxTextureWidth ||
-        height > setup_.caps.MaxTextureHeight || levels > PixelConverter::fullChain(width, height) ||
-        !validPool(pool) || !usageFitsPool(usage, pool) || (usage & D3DUSAGE_DEPTHSTENCIL) != 0 ||
-        !SurfaceLevel::isTextureFormat(format) ||
-        ((usage & D3DUSAGE_RENDERTARGET) != 0 && !SurfaceLevel::isRenderTargetFormat(format)))
-        result = D3DERR_INVALIDCALL;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingTexture(this, width, height, levels, usage, format, pool);
+    const HRESULT result = creationResult(
+        texture != nullptr && textureArgumentsValid(width, height, levels, usage, format, pool,
+                                                    setup_.caps.MaxTextureWidth, setup_.caps.MaxTextureHeight));
+    RecordingTexture* made = SUCCEEDED(result) ? new RecordingTexture(this, width, height, levels, usage, format, pool)
+                                               : nullptr;
     if (texture != nullptr) *texture = made;
-    if (DeviceCall* call = record(DeviceOp::CreateTexture, result)) {
-        call->args[0] = width;
-        call->args[1] = height;
-        call->args[2] = levels;
-        call->args[3] = usage;
-        call->args[4] = format;
-        call->args[5] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateTexture, result, made,
+                   {width, height, levels, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            IDirect3DCubeTexture8** texture) {
-    HRESULT result = S_OK;
-    RecordingCubeTexture* made = nullptr;
-    if (texture == nullptr || edge == 0 || edge > setup_.caps.MaxTextureWidth ||
-        levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & D3DUSAGE_DEPTHSTENCIL) != 0 || !SurfaceLevel::isTextureFormat(format) ||
-        (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) == 0)
-        result = D3DERR_INVALIDCALL;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingCubeTexture(this, edge, levels, usage, format, pool);
+    const HRESULT result = creationResult(
+        texture != nullptr &&
+        cubeTextureArgumentsValid(edge, levels, usage, format, pool, setup_.caps.MaxTextureWidth) &&
+        (setup_.caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP) != 0);
+    RecordingCubeTexture* made = SUCCEEDED(result) ? new RecordingCubeTexture(this, edge, levels, usage, format, pool)
+                                                   : nullptr;
     if (texture != nullptr) *texture = made;
-    if (DeviceCall* call = record(DeviceOp::CreateCubeTexture, result)) {
-        call->args[0] = edge;
-        call->args[1] = levels;
-        call->args[2] = usage;
-        call->args[3] = format;
-        call->args[4] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateCubeTexture, result, made,
+                   {edge, levels, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                             IDirect3DVertexBuffer8** buffer) {
-    HRESULT result = S_OK;
-    RecordingVertexBuffer* made = nullptr;
-    if (buffer == nullptr || length == 0 || (fvf != 0 && length < fvfVertexSize(fvf)) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        result = D3DERR_INVALIDCALL;
-    else if (length > MaxBufferLength)
-        result = D3DERR_OUTOFVIDEOMEMORY;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingVertexBuffer(this, length, usage, fvf, pool);
+    const HRESULT result = creationResult(buffer != nullptr && vertexBufferArgumentsValid(length, usage, fvf, pool),
+                                          length);
+    RecordingVertexBuffer* made = SUCCEEDED(result) ? new RecordingVertexBuffer(this, length, usage, fvf, pool)
+                                                    : nullptr;
     if (buffer != nullptr) *buffer = made;
-    if (DeviceCall* call = record(DeviceOp::CreateVertexBuffer, result)) {
-        call->args[0] = length;
-        call->args[1] = usage;
-        call->args[2] = fvf;
-        call->args[3] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateVertexBuffer, result, made, {length, usage, fvf, static_cast<uint32_t>(pool)});
     return result;
 }
 
 HRESULT RecordingDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                            IDirect3DIndexBuffer8** buffer) {
-    HRESULT result = S_OK;
-    RecordingIndexBuffer* made = nullptr;
-    if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
-        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        result = D3DERR_INVALIDCALL;
-    else if (length > MaxBufferLength)
-        result = D3DERR_OUTOFVIDEOMEMORY;
-    else if (FAILED(creationFailure_))
-        result = creationFailure_;
-    else
-        made = new RecordingIndexBuffer(this, length, usage, format, pool);
+    const HRESULT result = creationResult(buffer != nullptr && indexBufferArgumentsValid(length, usage, format, pool),
+                                          length);
+    RecordingIndexBuffer* made = SUCCEEDED(result) ? new RecordingIndexBuffer(this, length, usage, format, pool)
+                                                   : nullptr;
     if (buffer != nullptr) *buffer = made;
-    if (DeviceCall* call = record(DeviceOp::CreateIndexBuffer, result)) {
-        call->args[0] = length;
-        call->args[1] = usage;
-        call->args[2] = format;
-        call->args[3] = pool;
-        call->object = made;
-    }
+    recordCreation(DeviceOp::CreateIndexBuffer, result, made,
+                   {length, usage, static_cast<uint32_t>(format), static_cast<uint32_t>(pool)});
     return result;
 }
 
@@ -713,9 +671,10 @@ HRESULT RecordingDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVert
 }
 
 HRESULT RecordingDevice::SetVertexShader(DWORD fvf) {
-    vertexShader_ = fvf;
-    if (DeviceCall* call = record(DeviceOp::SetVertexShader, S_OK)) call->args[0] = fvf;
-    return S_OK;
+    const HRESULT result = vertexFormatDrawable(fvf) ? S_OK : D3DERR_INVALIDCALL;
+    if (SUCCEEDED(result)) vertexShader_ = fvf;
+    if (DeviceCall* call = record(DeviceOp::SetVertexShader, result)) call->args[0] = fvf;
+    return result;
 }
 
 bool RecordingDevice::streamCovers(UINT firstVertex, UINT vertexCount) const {

@@ -1,6 +1,6 @@
-#include "host/headless/recording_vertex_buffer.h"
+#include "host/recording/recording_vertex_buffer.h"
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 
 namespace zarnith {
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace zarnith {
@@ -277,6 +278,11 @@ private:
 
     // A slot of the log for op, or null when the call is not kept.
     DeviceCall* record(DeviceOp op, HRESULT result);
+    // What a Create call answers before anything is made: refused arguments, a buffer longer
+    // than video memory would hold, or the failure a test asked for.
+    HRESULT creationResult(bool valid, UINT length = 0) const;
+    // Records a Create call with its arguments and what it made (null when it failed).
+    void recordCreation(DeviceOp op, HRESULT result, const void* made, std::initializer_list<uint32_t> args);
     HRESULT validate(D3DPRESENT_PARAMETERS* params) const;
     void resetState();
     bool streamCovers(UINT firstVertex, UINT vertexCount) const;

@@ -1,6 +1,6 @@
-#include "host/headless/recording_index_buffer.h"
+#include "host/recording/recording_index_buffer.h"
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 // indices is a lookup once the range has been seen.
 #pragma once
 
-#include "host/headless/buffer_storage.h"
-#include "host/headless/resource_link.h"
+#include "host/recording/resource_link.h"
+#include "host/storage/buffer_storage.h"
 
 namespace zarnith {
 

@@ -1,11 +1,11 @@
-#include "host/headless/resource_link.h"
+#include "host/recording/resource_link.h"
 
-#include "host/headless/recording_cube_texture.h"
-#include "host/headless/recording_device.h"
-#include "host/headless/recording_index_buffer.h"
-#include "host/headless/recording_surface.h"
-#include "host/headless/recording_texture.h"
-#include "host/headless/recording_vertex_buffer.h"
+#include "host/recording/recording_cube_texture.h"
+#include "host/recording/recording_device.h"
+#include "host/recording/recording_index_buffer.h"
+#include "host/recording/recording_surface.h"
+#include "host/recording/recording_texture.h"
+#include "host/recording/recording_vertex_buffer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "host/headless/buffer_storage.h"
+#include "host/storage/buffer_storage.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // description a report of drawing names it by.
 #pragma once
 
-#include "host/headless/resource_description.h"
+#include "host/recording/resource_description.h"
 #include "platform/graphics_device.h"
 
 namespace zarnith {

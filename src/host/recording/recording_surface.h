@@ -1,8 +1,8 @@
 // A surface of a recording device: the back buffer as GetBackBuffer hands it out.
 #pragma once
 
-#include "host/headless/resource_link.h"
-#include "host/headless/surface_level.h"
+#include "host/recording/resource_link.h"
+#include "host/storage/surface_level.h"
 
 namespace zarnith {
 

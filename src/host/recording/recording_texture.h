@@ -1,8 +1,8 @@
 // A 2D texture of a recording device: its mip levels with real pixel storage.
 #pragma once
 
-#include "host/headless/resource_link.h"
-#include "host/headless/surface_level.h"
+#include "host/recording/resource_link.h"
+#include "host/storage/surface_level.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "host/headless/surface_level.h"
+#include "host/storage/surface_level.h"
 
 namespace zarnith {
 

@@ -1,4 +1,4 @@
-#include "host/headless/recording_surface.h"
+#include "host/recording/recording_surface.h"
 
 namespace zarnith {
 

@@ -6,7 +6,7 @@
 // keeps its frames in a record; the record must outlive it.
 #pragma once
 
-#include "host/headless/resource_description.h"
+#include "host/recording/resource_description.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // A vertex buffer of a recording device, its bytes kept in memory.
 #pragma once
 
-#include "host/headless/buffer_storage.h"
-#include "host/headless/resource_link.h"
+#include "host/recording/resource_link.h"
+#include "host/storage/buffer_storage.h"
 
 namespace zarnith {
 

@@ -1,6 +1,6 @@
-#include "host/headless/recording_texture.h"
+#include "host/recording/recording_texture.h"
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "platform/pixel_converter.h"
 
 namespace zarnith {

@@ -27,36 +27,32 @@ struct ResourceDescription {
     bool known() const { return type != static_cast<D3DRESOURCETYPE>(0); }
 
     static ResourceDescription texture(UINT width, UINT height, UINT levels, D3DFORMAT format) {
+        return of(D3DRTYPE_TEXTURE, width, height, levels, format, 0, 0);
+    }
+    static ResourceDescription cubeTexture(UINT edge, UINT levels, D3DFORMAT format) {
+        return of(D3DRTYPE_CUBETEXTURE, edge, edge, levels, format, 0, 0);
+    }
+    static ResourceDescription surface(UINT width, UINT height, D3DFORMAT format) {
+        return of(D3DRTYPE_SURFACE, width, height, 1, format, 0, 0);
+    }
+    static ResourceDescription vertexBuffer(UINT length, DWORD fvf) {
+        return of(D3DRTYPE_VERTEXBUFFER, 0, 0, 0, D3DFMT_UNKNOWN, length, fvf);
+    }
+    static ResourceDescription indexBuffer(UINT length, D3DFORMAT format) {
+        return of(D3DRTYPE_INDEXBUFFER, 0, 0, 0, format, length, 0);
+    }
+
+private:
+    static ResourceDescription of(D3DRESOURCETYPE type, UINT width, UINT height, UINT levels, D3DFORMAT format,
+                                  UINT length, DWORD fvf) {
         ResourceDescription d;
-        d.type = D3DRTYPE_TEXTURE;
+        d.type = type;
         d.width = width;
         d.height = height;
         d.levels = levels;
         d.format = format;
-        return d;
-    }
-    static ResourceDescription cubeTexture(UINT edge, UINT levels, D3DFORMAT format) {
-        ResourceDescription d = texture(edge, edge, levels, format);
-        d.type = D3DRTYPE_CUBETEXTURE;
-        return d;
-    }
-    static ResourceDescription surface(UINT width, UINT height, D3DFORMAT format) {
-        ResourceDescription d = texture(width, height, 1, format);
-        d.type = D3DRTYPE_SURFACE;
-        return d;
-    }
-    static ResourceDescription vertexBuffer(UINT length, DWORD fvf) {
-        ResourceDescription d;
-        d.type = D3DRTYPE_VERTEXBUFFER;
         d.length = length;
         d.fvf = fvf;
-        return d;
-    }
-    static ResourceDescription indexBuffer(UINT length, D3DFORMAT format) {
-        ResourceDescription d;
-        d.type = D3DRTYPE_INDEXBUFFER;
-        d.length = length;
-        d.format = format;
         return d;
     }
 };
