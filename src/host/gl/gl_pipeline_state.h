@@ -91,13 +91,12 @@ private:
         // Lighting
         float materialDiffuse[4], materialAmbient[4], materialSpecular[4], materialEmissive[4];
         float materialPower, globalAmbient[3], lightingFlags[4];
-        int lightCount;
         float lightDiffuse[8][4], lightSpecular[8][4], lightAmbient[8][4], lightPosition[8][4], lightDirection[8][4];
         float lightAttenuation[8][4], lightCone[8][4];
         // Combiner
         float textureFactor[4];
         // Coordinates
-        float textureSource[8][4], textureMatrix[8][16];
+        float textureMatrix[8][16];
     };
 
     struct Sampler {
@@ -127,11 +126,10 @@ private:
     void computeCombiner(const GlDeviceState& state);
     void computeCoordinates(const GlDeviceState& state);
     void applyRaster(const GlDeviceState& state);
-    void applyTextures(const GlDeviceState& state);
+    void applyTextures(const GlDeviceState& state, const GlShaderProgram::Key& key);
     void applyVertexLayout(const GlDeviceState& state, bool indexed);
     GlShaderProgram* programFor(const GlShaderProgram::Key& key);
     void upload(GlShaderProgram& program);
-    GlShaderProgram::Key currentKey(const GlDeviceState& state) const;
 
     static constexpr UINT ProgramSlots = 48;
 
@@ -145,10 +143,6 @@ private:
     bool depth_ = false;
     DWORD dirty_ = DirtyAll;
     uint32_t versions_[GlShaderProgram::GroupCount] = {1, 1, 1, 1};
-    UINT activeStages_ = 0;
-    // The active stages' operations and the final specular sum: part of the program's key.
-    GlShaderProgram::StageCombiner combiners_[D3DTEXTURESTAGES] = {};
-    bool specularAdd_ = false;
     Uniforms uniforms_ = {};
     Mirror mirror_;
     char error_[512] = {};
