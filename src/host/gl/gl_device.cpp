@@ -6,6 +6,7 @@
 #include "host/gl/gl_back_buffer.h"
 #include "host/gl/gl_cube_texture.h"
 #include "host/gl/gl_index_buffer.h"
+#include "host/gl/gl_program_set.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
@@ -104,6 +105,7 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
+    created->compileProgramSet();
 
     HRESULT hr = created->validate(params);
     if (SUCCEEDED(hr)) hr = created->applyPresentParameters(*params);
@@ -124,6 +126,15 @@ GlDevice::~GlDevice() {
     // Deleting the context frees its framebuffer, programs and buffers with it.
     if (pipelineReady_ && current()) pipeline_.destroy();
     context_.reset();
+}
+
+void GlDevice::compileProgramSet() {
+    GlProgramSet set;
+    UINT skipped = 0;
+    if (!set.load(GlProgramSet::FileName, &skipped)) return;
+    if (skipped > 0) logInfo("%s: %u lines are not programs of this version, skipped", GlProgramSet::FileName, skipped);
+    const UINT built = pipeline_.precompile(set);
+    logInfo("compiled %u of the %u programs of %s", built, set.size(), GlProgramSet::FileName);
 }
 
 bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent(); }
@@ -354,6 +365,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(native_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    pipeline_.startDrawing();
     return S_OK;
 }
 

@@ -1,6 +1,9 @@
 #include "host/gl/gl_pipeline_state.h"
 
+#include "host/run_log.h"
+
 #include "host/gl/gl_index_buffer.h"
+#include "host/gl/gl_program_set.h"
 #include "host/gl/gl_vertex_buffer.h"
 
 #include <epoxy/gl.h>
@@ -256,16 +259,29 @@ void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
         copyMatrix(u.textureMatrix[i], state.fixed.transform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i)));
 }
 
-GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
+GlShaderProgram* GlPipelineState::freeSlot() {
+    if (programCount_ < ProgramSlots) return &programs_[programCount_++];
+    // Never expected in play (a few dozen keys at most); reuse slots in turn.
+    GlShaderProgram* slot = &programs_[nextEvicted_];
+    nextEvicted_ = (nextEvicted_ + 1) % ProgramSlots;
+    return slot;
+}
+
+GlShaderProgram* GlPipelineState::findProgram(const GlShaderProgram::Key& key) {
     for (UINT i = 0; i < programCount_; ++i)
         if (programs_[i].key() == key && programs_[i].built()) return &programs_[i];
-    GlShaderProgram* slot = nullptr;
-    if (programCount_ < ProgramSlots) {
-        slot = &programs_[programCount_++];
-    } else {
-        // Never expected in play (a few dozen keys at most); reuse slots in turn.
-        slot = &programs_[nextEvicted_];
-        nextEvicted_ = (nextEvicted_ + 1) % ProgramSlots;
+    return nullptr;
+}
+
+GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
+    if (GlShaderProgram* found = findProgram(key)) return found;
+    GlShaderProgram* slot = freeSlot();
+    ++compiles_;
+    if (drawing_) {
+        ++lateCompiles_;
+        char text[GlProgramKey::TextSize];
+        key.format(text);
+        logInfo("a program the program set lacks was compiled while drawing: %s", text);
     }
     if (!slot->build(key, error_, sizeof(error_))) {
         std::fprintf(stderr, "zarnith: the drawing program failed to build: %s\n", error_);
@@ -273,6 +289,31 @@ GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
     }
     mirror_.program = slot->name();
     return slot;
+}
+
+UINT GlPipelineState::precompile(const GlProgramSet& set) {
+    // Every program is handed to the driver before any result is asked for, so a driver
+    // that compiles in the background works on all of them at once.
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+    GlShaderProgram* started[GlProgramSet::Capacity] = {};
+    UINT count = 0;
+    for (UINT i = 0; i < set.size() && count < ProgramSlots; ++i) {
+        if (findProgram(set[i]) != nullptr) continue;
+        GlShaderProgram* slot = freeSlot();
+        slot->start(set[i]);
+        started[count++] = slot;
+        ++compiles_;
+    }
+    UINT built = 0;
+    for (UINT i = 0; i < count; ++i) {
+        if (started[i]->finish(error_, sizeof(error_)))
+            ++built;
+        else
+            std::fprintf(stderr, "zarnith: the drawing program failed to build: %s\n", error_);
+    }
+    // finish leaves its program in use.
+    mirror_.program = 0xFFFFFFFFu;
+    return built;
 }
 
 void GlPipelineState::upload(GlShaderProgram& program) {

@@ -16,6 +16,7 @@
 
 namespace zarnith {
 
+class GlProgramSet;
 class GlVertexBuffer;
 class GlIndexBuffer;
 
@@ -81,8 +82,19 @@ public:
     // be made (the reason is in error()).
     bool prepare(const GlDeviceState& state, bool indexed);
     const char* error() const { return error_; }
-    // Number of programs made so far.
+    // Number of programs held now.
     UINT programCount() const { return programCount_; }
+    // The key of program index (below programCount()).
+    const GlShaderProgram::Key& programKey(UINT index) const { return programs_[index].key(); }
+    // Compiles every program of set not held yet, all handed to the driver before any is
+    // waited for; answers how many were built. The context must be current.
+    UINT precompile(const GlProgramSet& set);
+    // From now on the device is drawing frames the player sees: a program compiled then
+    // (one the set lacked) is counted and logged, since its frame waited for the compiler.
+    void startDrawing() { drawing_ = true; }
+    // Programs compiled in all, and those compiled after startDrawing.
+    UINT compiles() const { return compiles_; }
+    UINT lateCompiles() const { return lateCompiles_; }
 
 private:
     struct Uniforms {
@@ -129,12 +141,17 @@ private:
     void applyTextures(const GlDeviceState& state, const GlShaderProgram::Key& key);
     void applyVertexLayout(const GlDeviceState& state, bool indexed);
     GlShaderProgram* programFor(const GlShaderProgram::Key& key);
+    GlShaderProgram* findProgram(const GlShaderProgram::Key& key);
+    GlShaderProgram* freeSlot();
     void upload(GlShaderProgram& program);
 
-    static constexpr UINT ProgramSlots = 48;
+    static constexpr UINT ProgramSlots = 96;
 
     std::array<GlShaderProgram, ProgramSlots> programs_;
     UINT programCount_ = 0;
+    UINT compiles_ = 0;
+    UINT lateCompiles_ = 0;
+    bool drawing_ = false;
     UINT nextEvicted_ = 0;
     unsigned vertexArray_ = 0;
     unsigned samplers_[D3DTEXTURESTAGES] = {};

@@ -299,51 +299,67 @@ std::string fragmentSource(const GlProgramKey::Description& d) {
     return text;
 }
 
-bool compile(GLuint shader, const std::string& source, char* error, size_t errorSize) {
+void compile(GLuint shader, const std::string& source) {
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
+}
+
+// The compiler's message for a shader that failed; false when it compiled.
+bool compileFailed(GLuint shader, char* error, size_t errorSize) {
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return true;
+    if (ok == GL_TRUE) return false;
     GLsizei length = 0;
     if (error != nullptr && errorSize > 0) glGetShaderInfoLog(shader, static_cast<GLsizei>(errorSize), &length, error);
-    return false;
+    return true;
 }
 
 }  // namespace
 
 bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
-    destroy();
-    if (error != nullptr && errorSize > 0) error[0] = '\0';
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    const GlProgramKey::Description description = key.describe();
-    bool ok = compile(vertex, vertexSource(description), error, errorSize) &&
-              compile(fragment, fragmentSource(description), error, errorSize);
-    GLuint program = 0;
-    if (ok) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            GLsizei length = 0;
-            if (error != nullptr && errorSize > 0)
-                glGetProgramInfoLog(program, static_cast<GLsizei>(errorSize), &length, error);
-            glDeleteProgram(program);
-            program = 0;
-            ok = false;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (!ok) return false;
+    start(key);
+    return finish(error, errorSize);
+}
 
-    name_ = program;
+void GlShaderProgram::start(const Key& key) {
+    destroy();
+    const GlProgramKey::Description description = key.describe();
+    vertex_ = glCreateShader(GL_VERTEX_SHADER);
+    fragment_ = glCreateShader(GL_FRAGMENT_SHADER);
+    compile(vertex_, vertexSource(description));
+    compile(fragment_, fragmentSource(description));
+    pending_ = glCreateProgram();
+    glAttachShader(pending_, vertex_);
+    glAttachShader(pending_, fragment_);
+    glLinkProgram(pending_);
     key_ = key;
+}
+
+bool GlShaderProgram::finish(char* error, size_t errorSize) {
+    if (error != nullptr && errorSize > 0) error[0] = '\0';
+    const GLuint program = pending_;
+    if (program == 0) return name_ != 0;
+    pending_ = 0;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    bool ok = linked == GL_TRUE;
+    if (!ok && !compileFailed(vertex_, error, errorSize) && !compileFailed(fragment_, error, errorSize)) {
+        GLsizei length = 0;
+        if (error != nullptr && errorSize > 0)
+            glGetProgramInfoLog(program, static_cast<GLsizei>(errorSize), &length, error);
+    }
+    glDeleteShader(vertex_);
+    glDeleteShader(fragment_);
+    vertex_ = fragment_ = 0;
+    if (!ok) {
+        glDeleteProgram(program);
+        key_ = Key{};
+        return false;
+    }
+
+    const GlProgramKey::Description description = key_.describe();
+    name_ = program;
     Locations& l = locations_;
     auto at = [program](const char* uniform) { return glGetUniformLocation(program, uniform); };
     l.worldView = at("u_worldView");
@@ -381,6 +397,10 @@ bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
 void GlShaderProgram::destroy() {
     if (name_ != 0) glDeleteProgram(name_);
     name_ = 0;
+    if (pending_ != 0) glDeleteProgram(pending_);
+    if (vertex_ != 0) glDeleteShader(vertex_);
+    if (fragment_ != 0) glDeleteShader(fragment_);
+    pending_ = vertex_ = fragment_ = 0;
     key_ = Key{};
     locations_ = Locations{};
     for (uint32_t& version : versions) version = 0;

@@ -51,6 +51,12 @@ public:
     // Compiles and links the program of key (the context must be current). On failure the
     // compiler's message is in error and the program is empty.
     bool build(const Key& key, char* error, size_t errorSize);
+    // build in two halves, so that a driver that compiles in the background
+    // (GL_KHR_parallel_shader_compile) can work on many programs at once: start hands the
+    // sources to the driver, finish waits for the result, as build answers.
+    void start(const Key& key);
+    bool finish(char* error, size_t errorSize);
+    bool started() const { return pending_ != 0; }
     void destroy();
 
     bool built() const { return name_ != 0; }
@@ -62,6 +68,7 @@ public:
 
 private:
     unsigned name_ = 0;
+    unsigned pending_ = 0, vertex_ = 0, fragment_ = 0;  // between start and finish
     Key key_;
     Locations locations_;
 };

@@ -1,0 +1,100 @@
+// zarnith-programset DATA_DIR OUTPUT: runs the game through every screen and wave (the
+// whole-game script) on the recording device and writes the key of every program its draws
+// need, as the OpenGL device computes it, to OUTPUT (GlProgramSet's file). The build runs it
+// into the data set, so the set always comes from the game as it is built. Exit status 0
+// when written, 1 when the game failed to run or the set could not be written, 2 for a
+// wrong command line. `zarnith-programset --script DATA_DIR [gl]` prints the script instead
+// (with gl: on the OpenGL device), to watch or time the same run with zarnith-sim.
+#include "host/gl/gl_program_key.h"
+#include "host/gl/gl_program_set.h"
+#include "host/headless/recording_device.h"
+#include "programset/whole_game_script.h"
+#include "sim/sim_script.h"
+#include "sim/simulator.h"
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace zarnith {
+namespace {
+
+struct Recorder {
+    GlProgramSet set;
+    bool overflowed = false;
+
+    static void drawn(void* context, const RecordingDevice& device) {
+        auto* self = static_cast<Recorder*>(context);
+        GlProgramKey::TextureKind kinds[D3DTEXTURESTAGES] = {};
+        for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
+            const IDirect3DBaseTexture8* texture = device.texture(stage);
+            if (texture == nullptr) continue;
+            if (texture->GetType() == D3DRTYPE_TEXTURE) kinds[stage] = GlProgramKey::Texture2D;
+            if (texture->GetType() == D3DRTYPE_CUBETEXTURE) kinds[stage] = GlProgramKey::TextureCube;
+        }
+        if (!self->set.add(programKeyFor(device.stateBlock(), device.vertexShader(), kinds))) self->overflowed = true;
+    }
+};
+
+bool writeAtomically(const std::string& path, const std::string& text) {
+    const std::string temporary = path + ".new";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+int run(const std::string& dataDir, const std::string& output) {
+    SimScript script;
+    const SimParseResult parsed = parseSimScript(wholeGameScript(dataDir, "", ""), &script);
+    if (!parsed.ok) {
+        std::cerr << "zarnith-programset: the whole-game script: " << parsed.error() << "\n";
+        return 1;
+    }
+    Recorder recorder;
+    std::ostringstream dumps;
+    Simulator simulator(script, dumps, std::cerr);
+    // A device may be made again (a display change); hand the recorder to whichever is there.
+    simulator.observeDirectives([&recorder](size_t, GameApp& game) {
+        if (auto* device = dynamic_cast<RecordingDevice*>(game.device))
+            device->observeDraws(&Recorder::drawn, &recorder);
+    });
+    if (simulator.run() != Simulator::Done) {
+        std::cerr << "zarnith-programset: the whole-game script did not run through\n";
+        return 1;
+    }
+    if (recorder.overflowed || recorder.set.size() == 0) {
+        const char* problem = recorder.overflowed ? "more programs than a set holds" : "nothing drawn";
+        std::cerr << "zarnith-programset: " << problem << "\n";
+        return 1;
+    }
+    const std::string text = "# The programs the game draws with, one key a line; made by zarnith-programset.\n" +
+                             recorder.set.format();
+    if (!writeAtomically(output, text)) {
+        std::cerr << "zarnith-programset: cannot write " << output << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+}  // namespace zarnith
+
+int main(int argc, char** argv) {
+    const bool printScript = argc >= 3 && std::string(argv[1]) == "--script";
+    if (printScript && (argc == 3 || (argc == 4 && std::string(argv[3]) == "gl"))) {
+        std::cout << zarnith::wholeGameScript(argv[2], "", argc == 4 ? "device gl" : "");
+        return 0;
+    }
+    if (argc != 3 || printScript) {
+        std::cerr << "usage: zarnith-programset DATA_DIR OUTPUT\n       zarnith-programset --script DATA_DIR [gl]\n";
+        return 2;
+    }
+    return zarnith::run(argv[1], argv[2]);
+}
