@@ -34,7 +34,9 @@ struct StateFixture {
         state.setLight(index, &l);
         state.lightEnable(index, TRUE);
     }
-    void stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) { state.setTextureStageState(stage, type, value); }
+    void stage(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
+        state.setTextureStageState(stage, type, value);
+    }
     Key key() const { return programKeyFor(state, fvf, kinds); }
 };
 
