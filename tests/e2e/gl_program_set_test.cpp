@@ -39,7 +39,7 @@ TEST_F(GlProgramSetE2e, TheWholeGameCompilesNoProgramAfterItsFirstFrame) {
         compiles = std::max(compiles, device->programCompiles());
         missing.clear();
         for (UINT i = 0; i < device->programCount(); ++i) {
-            if (set.contains(device->programKey(i))) continue;
+            if (set.containsProgram(device->programKey(i))) continue;
             char text[GlProgramKey::TextSize];
             device->programKey(i).format(text);
             missing += std::string(text) + "\n";

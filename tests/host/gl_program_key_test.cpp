@@ -1,5 +1,6 @@
-// The OpenGL device's program keys: what of the device state they keep, their text form, the
-// program set file, and that every shape a key can describe compiles.
+// The OpenGL device's program keys and draw shapes: what of the device state they keep, their
+// text forms, the program set file, and that every shape a key can describe compiles.
+#include "host/gl/gl_draw_shape.h"
 #include "host/gl/gl_program_key.h"
 #include "host/gl/gl_program_set.h"
 #include "host/gl/gl_shader_program.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ struct StateFixture {
         state.setTextureStageState(stage, type, value);
     }
     Key key() const { return programKeyFor(state, fvf, kinds); }
+    GlDrawShape shape() const {
+        GlDrawShape::Texture textures[Key::MaxStages];
+        for (UINT i = 0; i < Key::MaxStages; ++i) {
+            textures[i].kind = kinds[i];
+            textures[i].format = kinds[i] == Key::NoTexture ? 0u : static_cast<DWORD>(D3DFMT_A8R8G8B8);
+            textures[i].mipmapped = 1;
+        }
+        return GlDrawShape::of(state, fvf, textures);
+    }
 };
 
 struct KeyCase {
@@ -59,6 +70,12 @@ TEST_P(ProgramKeyOfState, KeepsWhatShapesTheProgram) {
     Key parsed;
     ASSERT_TRUE(Key::parse(text, &parsed)) << text;
     EXPECT_EQ(parsed, key) << text;
+    // The draw shape of the state replays to the same program, and reads back from its text.
+    const GlDrawShape shape = f.shape();
+    EXPECT_EQ(shape.programKey(), key);
+    GlDrawShape again;
+    ASSERT_TRUE(GlDrawShape::parse(shape.format(), &again)) << shape.format();
+    EXPECT_EQ(again, shape) << shape.format();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,22 +254,72 @@ TEST(ProgramKey, ParseRefusesWhatFormatNeverWrites) {
     for (const char* text : refused) EXPECT_FALSE(Key::parse(text, &key)) << "'" << text << "'";
 }
 
-TEST(ProgramSet, ReadsKeysSkipsOtherLinesAndKeepsEachKeyOnce) {
+TEST(DrawShape, LeavesOutWhatCannotChangeTheCodeAndKeepsWhatCan) {
+    StateFixture base;
+    base.light(0, D3DLIGHT_DIRECTIONAL);
+    base.kinds[0] = Key::NoTexture;
+    StateFixture same = base;
+    same.state.setRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);  // blending is off
+    same.stage(0, D3DTSS_MINFILTER, D3DTEXF_POINT);            // nothing sampled
+    same.stage(2, D3DTSS_ALPHAOP, D3DTOP_ADD);                 // a disabled stage
+    same.state.setRenderState(D3DRS_AMBIENT, 0x00808080u);     // data
+    EXPECT_EQ(same.shape(), base.shape());
+
+    StateFixture sampled;
+    const std::function<void(StateFixture&)> changes[] = {
+        [](StateFixture& f) { f.state.setRenderState(D3DRS_ALPHABLENDENABLE, TRUE); },
+        [](StateFixture& f) { f.state.setRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS); },
+        [](StateFixture& f) { f.stage(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR); },
+        [](StateFixture& f) { f.stage(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP); },
+        [](StateFixture& f) { f.fvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        StateFixture changed = sampled;
+        changes[i](changed);
+        EXPECT_NE(changed.shape(), sampled.shape()) << "change " << i;
+    }
+    GlDrawShape::Texture textures[Key::MaxStages];
+    textures[0] = GlDrawShape::Texture{D3DFMT_DXT1, Key::Texture2D, 0};
+    EXPECT_NE(GlDrawShape::of(sampled.state, sampled.fvf, textures), sampled.shape()) << "another format";
+}
+
+TEST(DrawShape, ParseRefusesWhatFormatNeverWrites) {
+    StateFixture f;
+    f.light(0, D3DLIGHT_SPOT);
+    const std::string good = f.shape().format();
+    GlDrawShape shape;
+    ASSERT_TRUE(GlDrawShape::parse(good, &shape)) << good;
+    const size_t lights = good.find(" 1 2 ");  // one light, a spot
+    ASSERT_NE(lights, std::string::npos) << good;
+    const std::string refused[] = {
+        good.substr(4),                                                      // no "draw"
+        good.substr(0, good.size() - 2),                                     // cut short
+        good + " 0",                                                         // a word too many
+        good.substr(0, lights) + " 1 4 " + good.substr(lights + 5),          // no such light
+        good.substr(0, lights) + " 9 " + good.substr(lights + 3),            // nine lights
+        good + "x",
+    };
+    for (const std::string& text : refused) EXPECT_FALSE(GlDrawShape::parse(text, &shape)) << "'" << text << "'";
+}
+
+TEST(ProgramSet, ReadsShapesSkipsOtherLinesAndKeepsEachOnce) {
     StateFixture lit, flat;
     lit.light(2, D3DLIGHT_SPOT);
     flat.fvf = ScreenFormat;
-    char a[Key::TextSize], b[Key::TextSize];
-    lit.key().format(a);
-    flat.key().format(b);
+    const std::string a = lit.shape().format(), b = flat.shape().format();
     GlProgramSet set;
     UINT skipped = 0;
-    set.parse(std::string("# made by a tool\n\n") + a + "\r\n" + b + "  # the screen\nnot a key\n" + a + "\n" +
-                  "00000000\n" + b,
+    set.parse("# made by a tool\n\n" + a + "\r\n" + b + "  # the screen\nnot a shape\n" + a + "\ndraw 1\n" + b,
               &skipped);
     EXPECT_EQ(skipped, 2u);
     ASSERT_EQ(set.size(), 2u);
-    EXPECT_EQ(set[0], lit.key());
-    EXPECT_EQ(set[1], flat.key());
+    EXPECT_EQ(set[0], lit.shape());
+    EXPECT_EQ(set[1], flat.shape());
+    EXPECT_TRUE(set.containsProgram(lit.key()));
+    EXPECT_TRUE(set.containsProgram(flat.key()));
+    StateFixture other;
+    other.stage(0, D3DTSS_COLOROP, D3DTOP_ADD);
+    EXPECT_FALSE(set.containsProgram(other.key()));
     // Its own text reads back the same.
     GlProgramSet again;
     again.parse(set.format(), &skipped);
@@ -263,34 +330,31 @@ TEST(ProgramSet, ReadsKeysSkipsOtherLinesAndKeepsEachKeyOnce) {
 }
 
 TEST(ProgramSet, HoldsAtMostItsCapacityAndReadsOnlyRegularFilesOfItsSize) {
-    GlProgramSet set;
+    auto set = std::make_unique<GlProgramSet>();
     UINT added = 0;
-    for (UINT lights = 0; lights <= Key::MaxLights && added <= GlProgramSet::Capacity; ++lights)
-        for (UINT stages = 1; stages <= Key::MaxStages && added <= GlProgramSet::Capacity; ++stages) {
-            Key::Description d;
-            d.lighting = true;
-            d.lightCount = lights;
-            for (UINT i = 0; i < lights; ++i) d.lights[i] = Key::PointLight;
-            d.stages = stages;
-            const bool fits = set.add(Key(d));
-            EXPECT_EQ(fits, added < GlProgramSet::Capacity) << added;
-            ++added;
-        }
-    EXPECT_EQ(set.size(), GlProgramSet::Capacity);
+    for (DWORD format = 1; added <= GlProgramSet::Capacity; ++format) {
+        StateFixture f;
+        GlDrawShape::Texture textures[Key::MaxStages];
+        textures[0] = GlDrawShape::Texture{format, Key::Texture2D, 1};
+        const bool fits = set->add(GlDrawShape::of(f.state, f.fvf, textures));
+        EXPECT_EQ(fits, added < GlProgramSet::Capacity) << added;
+        ++added;
+    }
+    EXPECT_EQ(set->size(), GlProgramSet::Capacity);
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zarnith-program-set-test";
     std::filesystem::create_directories(folder);
     const std::filesystem::path big = folder / "big.txt";
     std::ofstream(big) << std::string(GlProgramSet::MaxFileSize + 1, '#');
-    GlProgramSet other;
+    auto other = std::make_unique<GlProgramSet>();
     UINT skipped = 0;
-    EXPECT_FALSE(other.load(big.c_str(), &skipped));
-    EXPECT_FALSE(other.load((folder / "missing.txt").c_str(), &skipped));
-    EXPECT_FALSE(other.load(folder.c_str(), &skipped));
+    EXPECT_FALSE(other->load(big.c_str(), &skipped));
+    EXPECT_FALSE(other->load((folder / "missing.txt").c_str(), &skipped));
+    EXPECT_FALSE(other->load(folder.c_str(), &skipped));
     const std::filesystem::path good = folder / "good.txt";
-    std::ofstream(good) << set.format();
-    EXPECT_TRUE(other.load(good.c_str(), &skipped));
-    EXPECT_EQ(other.size(), GlProgramSet::Capacity);
+    std::ofstream(good) << set->format();
+    EXPECT_TRUE(other->load(good.c_str(), &skipped));
+    EXPECT_EQ(other->size(), GlProgramSet::Capacity);
     std::filesystem::remove_all(folder);
 }
 

@@ -1,6 +1,7 @@
 // zarnith-programset DATA_DIR OUTPUT: runs the game through every screen and wave (the
-// whole-game script) on the recording device and writes the key of every program its draws
-// need, as the OpenGL device computes it, to OUTPUT (GlProgramSet's file). The build runs it
+// whole-game script) on the recording device and writes the shape of every draw it makes
+// (GlDrawShape: the states that decide the OpenGL device's program and the driver's code) to
+// OUTPUT (GlProgramSet's file). The build runs it
 // into the data set, so the set always comes from the game as it is built. Exit status 0
 // when written, 1 when the game failed to run or the set could not be written, 2 for a
 // wrong command line. `zarnith-programset --script DATA_DIR [gl]` prints the script instead
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -24,16 +26,30 @@ struct Recorder {
     GlProgramSet set;
     bool overflowed = false;
 
+    static GlDrawShape::Texture describe(IDirect3DBaseTexture8* texture) {
+        GlDrawShape::Texture t;
+        if (texture == nullptr) return t;
+        D3DSURFACE_DESC desc{};
+        if (texture->GetType() == D3DRTYPE_TEXTURE) {
+            if (FAILED(static_cast<IDirect3DTexture8*>(texture)->GetLevelDesc(0, &desc))) return t;
+            t.kind = GlProgramKey::Texture2D;
+        } else if (texture->GetType() == D3DRTYPE_CUBETEXTURE) {
+            if (FAILED(static_cast<IDirect3DCubeTexture8*>(texture)->GetLevelDesc(0, &desc))) return t;
+            t.kind = GlProgramKey::TextureCube;
+        } else {
+            return t;
+        }
+        t.format = desc.Format;
+        t.mipmapped = texture->GetLevelCount() > 1 ? 1 : 0;
+        return t;
+    }
+
     static void drawn(void* context, const RecordingDevice& device) {
         auto* self = static_cast<Recorder*>(context);
-        GlProgramKey::TextureKind kinds[D3DTEXTURESTAGES] = {};
-        for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-            const IDirect3DBaseTexture8* texture = device.texture(stage);
-            if (texture == nullptr) continue;
-            if (texture->GetType() == D3DRTYPE_TEXTURE) kinds[stage] = GlProgramKey::Texture2D;
-            if (texture->GetType() == D3DRTYPE_CUBETEXTURE) kinds[stage] = GlProgramKey::TextureCube;
-        }
-        if (!self->set.add(programKeyFor(device.stateBlock(), device.vertexShader(), kinds))) self->overflowed = true;
+        GlDrawShape::Texture textures[D3DTEXTURESTAGES];
+        for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) textures[stage] = describe(device.texture(stage));
+        const GlDrawShape shape = GlDrawShape::of(device.stateBlock(), device.vertexShader(), textures);
+        if (!self->set.add(shape)) self->overflowed = true;
     }
 };
 
@@ -57,25 +73,25 @@ int run(const std::string& dataDir, const std::string& output) {
         std::cerr << "zarnith-programset: the whole-game script: " << parsed.error() << "\n";
         return 1;
     }
-    Recorder recorder;
+    auto recorder = std::make_unique<Recorder>();
     std::ostringstream dumps;
     Simulator simulator(script, dumps, std::cerr);
     // A device may be made again (a display change); hand the recorder to whichever is there.
     simulator.observeDirectives([&recorder](size_t, GameApp& game) {
         if (auto* device = dynamic_cast<RecordingDevice*>(game.device))
-            device->observeDraws(&Recorder::drawn, &recorder);
+            device->observeDraws(&Recorder::drawn, recorder.get());
     });
     if (simulator.run() != Simulator::Done) {
         std::cerr << "zarnith-programset: the whole-game script did not run through\n";
         return 1;
     }
-    if (recorder.overflowed || recorder.set.size() == 0) {
-        const char* problem = recorder.overflowed ? "more programs than a set holds" : "nothing drawn";
+    if (recorder->overflowed || recorder->set.size() == 0) {
+        const char* problem = recorder->overflowed ? "more programs than a set holds" : "nothing drawn";
         std::cerr << "zarnith-programset: " << problem << "\n";
         return 1;
     }
-    const std::string text = "# The programs the game draws with, one key a line; made by zarnith-programset.\n" +
-                             recorder.set.format();
+    const std::string text = "# The shapes of the game's draws, one a line; made by zarnith-programset.\n" +
+                             recorder->set.format();
     if (!writeAtomically(output, text)) {
         std::cerr << "zarnith-programset: cannot write " << output << "\n";
         return 1;

@@ -6,7 +6,6 @@
 #include "host/gl/gl_back_buffer.h"
 #include "host/gl/gl_cube_texture.h"
 #include "host/gl/gl_index_buffer.h"
-#include "host/gl/gl_program_set.h"
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
@@ -105,7 +104,6 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
-    created->compileProgramSet();
 
     HRESULT hr = created->validate(params);
     if (SUCCEEDED(hr)) hr = created->applyPresentParameters(*params);
@@ -113,6 +111,7 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
         created->Release();
         return hr;
     }
+    created->compileProgramSet();
     *device = created;
     return S_OK;
 }
@@ -126,15 +125,6 @@ GlDevice::~GlDevice() {
     // Deleting the context frees its framebuffer, programs and buffers with it.
     if (pipelineReady_ && current()) pipeline_.destroy();
     context_.reset();
-}
-
-void GlDevice::compileProgramSet() {
-    GlProgramSet set;
-    UINT skipped = 0;
-    if (!set.load(GlProgramSet::FileName, &skipped)) return;
-    if (skipped > 0) logInfo("%s: %u lines are not programs of this version, skipped", GlProgramSet::FileName, skipped);
-    const UINT built = pipeline_.precompile(set);
-    logInfo("compiled %u of the %u programs of %s", built, set.size(), GlProgramSet::FileName);
 }
 
 bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent(); }

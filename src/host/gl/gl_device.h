@@ -28,6 +28,7 @@ struct SDL_Window;
 
 namespace zarnith {
 
+class GlProgramSet;
 class SdlWindowSystem;
 
 class GlDevice final : public IDirect3DDevice8 {
@@ -125,8 +126,10 @@ private:
     // for a windowed zero size; D3DERR_INVALIDCALL when they ask for something it cannot.
     HRESULT validate(D3DPRESENT_PARAMETERS* params) const;
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
-    // Compiles the programs of the data folder's program set (GlProgramSet), if it has one.
+    // Compiles the programs of the data folder's program set (GlProgramSet), if it has one,
+    // and draws each of its shapes once (gl_device_warm_up.cpp).
     void compileProgramSet();
+    UINT drawShapes(const GlProgramSet& set);
     HRESULT enterFullScreen(const D3DPRESENT_PARAMETERS& params);
     bool makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT depthFormat);
     void freeBackBuffer();

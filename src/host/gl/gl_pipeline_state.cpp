@@ -295,12 +295,15 @@ UINT GlPipelineState::precompile(const GlProgramSet& set) {
     // Every program is handed to the driver before any result is asked for, so a driver
     // that compiles in the background works on all of them at once.
     if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
-    GlShaderProgram* started[GlProgramSet::Capacity] = {};
+    GlShaderProgram* started[ProgramSlots] = {};
     UINT count = 0;
     for (UINT i = 0; i < set.size() && count < ProgramSlots; ++i) {
-        if (findProgram(set[i]) != nullptr) continue;
+        const GlShaderProgram::Key& key = set.programKey(i);
+        bool held = findProgram(key) != nullptr;
+        for (UINT j = 0; j < count && !held; ++j) held = started[j]->key() == key;
+        if (held) continue;
         GlShaderProgram* slot = freeSlot();
-        slot->start(set[i]);
+        slot->start(key);
         started[count++] = slot;
         ++compiles_;
     }

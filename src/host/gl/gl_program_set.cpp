@@ -6,14 +6,22 @@
 
 namespace zarnith {
 
-bool GlProgramSet::add(const GlProgramKey& key) {
-    if (contains(key)) return true;
+bool GlProgramSet::add(const GlDrawShape& shape) {
+    if (contains(shape)) return true;
     if (size_ >= Capacity) return false;
-    keys_[size_++] = key;
+    shapes_[size_] = shape;
+    keys_[size_] = shape.programKey();
+    ++size_;
     return true;
 }
 
-bool GlProgramSet::contains(const GlProgramKey& key) const {
+bool GlProgramSet::contains(const GlDrawShape& shape) const {
+    for (UINT i = 0; i < size_; ++i)
+        if (shapes_[i] == shape) return true;
+    return false;
+}
+
+bool GlProgramSet::containsProgram(const GlProgramKey& key) const {
     for (UINT i = 0; i < size_; ++i)
         if (keys_[i] == key) return true;
     return false;
@@ -30,8 +38,8 @@ void GlProgramSet::parse(const std::string& text, UINT* skipped) {
         const size_t comment = line.find('#');
         if (comment != std::string::npos) line.erase(comment);
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        GlProgramKey key;
-        if (!GlProgramKey::parse(line.c_str(), &key) || !add(key)) ++bad;
+        GlDrawShape shape;
+        if (!GlDrawShape::parse(line, &shape) || !add(shape)) ++bad;
     }
     if (skipped != nullptr) *skipped = bad;
 }
@@ -52,12 +60,7 @@ bool GlProgramSet::load(const char* path, UINT* skipped) {
 
 std::string GlProgramSet::format() const {
     std::string text;
-    for (UINT i = 0; i < size_; ++i) {
-        char line[GlProgramKey::TextSize];
-        keys_[i].format(line);
-        text += line;
-        text += '\n';
-    }
+    for (UINT i = 0; i < size_; ++i) text += shapes_[i].format() + "\n";
     return text;
 }
 
