@@ -1,6 +1,6 @@
 // The program set the build finds on the recording device is the set the OpenGL device
-// needs: the whole game on the OpenGL device, from a cold start, compiles no program after
-// its first presented frame.
+// needs: the whole game on the OpenGL device compiles every program while it loads and none
+// after its first presented frame.
 #include "host/gl/gl_device.h"
 #include "host/gl/gl_program_set.h"
 #include "host/xvfb_fixture.h"
@@ -24,6 +24,12 @@ TEST_F(GlProgramSetE2e, TheWholeGameCompilesNoProgramAfterItsFirstFrame) {
     GlProgramSet set;
     ASSERT_TRUE(set.load((data + "/" + GlProgramSet::FileName).c_str(), nullptr)) << "the build makes the set";
     ASSERT_GT(set.size(), 0u);
+    UINT programs = 0;
+    for (UINT i = 0; i < set.size(); ++i) {
+        bool seen = false;
+        for (UINT j = 0; j < i && !seen; ++j) seen = set.programKey(j) == set.programKey(i);
+        if (!seen) ++programs;
+    }
 
     SimScript script;
     const SimParseResult parsed = parseSimScript(wholeGameScript(data, "", "device gl"), &script);
@@ -46,7 +52,7 @@ TEST_F(GlProgramSetE2e, TheWholeGameCompilesNoProgramAfterItsFirstFrame) {
         }
     });
     ASSERT_EQ(simulator.run(), Simulator::Done) << err.str();
-    ASSERT_GE(compiles, set.size()) << "the OpenGL device did not compile the set while loading";
+    ASSERT_GE(compiles, programs) << "the OpenGL device did not compile the set while loading";
     EXPECT_EQ(late, 0u) << "programs the set lacks (the whole-game script or the key on the recording "
                            "device misses what the OpenGL device draws with):\n"
                         << missing;
