@@ -279,8 +279,10 @@ TEST(DrawShape, LeavesOutWhatCannotChangeTheCodeAndKeepsWhatCan) {
         EXPECT_NE(changed.shape(), sampled.shape()) << "change " << i;
     }
     GlDrawShape::Texture textures[Key::MaxStages];
-    textures[0] = GlDrawShape::Texture{D3DFMT_DXT1, Key::Texture2D, 0};
+    textures[0] = GlDrawShape::Texture{D3DFMT_DXT1, Key::Texture2D, 1, 3};
     EXPECT_NE(GlDrawShape::of(sampled.state, sampled.fvf, textures), sampled.shape()) << "another format";
+    textures[0] = GlDrawShape::Texture{D3DFMT_A8R8G8B8, Key::Texture2D, 1, GlDrawShape::PowerOfTwoWidth};
+    EXPECT_NE(GlDrawShape::of(sampled.state, sampled.fvf, textures), sampled.shape()) << "a height not a power of 2";
 }
 
 TEST(DrawShape, ParseRefusesWhatFormatNeverWrites) {
@@ -335,7 +337,7 @@ TEST(ProgramSet, HoldsAtMostItsCapacityAndReadsOnlyRegularFilesOfItsSize) {
     for (DWORD format = 1; added <= GlProgramSet::Capacity; ++format) {
         StateFixture f;
         GlDrawShape::Texture textures[Key::MaxStages];
-        textures[0] = GlDrawShape::Texture{format, Key::Texture2D, 1};
+        textures[0] = GlDrawShape::Texture{format, Key::Texture2D, 1, 3};
         const bool fits = set->add(GlDrawShape::of(f.state, f.fvf, textures));
         EXPECT_EQ(fits, added < GlProgramSet::Capacity) << added;
         ++added;

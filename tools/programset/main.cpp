@@ -41,6 +41,9 @@ struct Recorder {
         }
         t.format = desc.Format;
         t.mipmapped = texture->GetLevelCount() > 1 ? 1 : 0;
+        auto powerOfTwo = [](UINT n) { return n != 0 && (n & (n - 1)) == 0; };
+        t.powerOfTwo = (powerOfTwo(desc.Width) ? GlDrawShape::PowerOfTwoWidth : 0u) |
+                       (powerOfTwo(desc.Height) ? GlDrawShape::PowerOfTwoHeight : 0u);
         return t;
     }
 

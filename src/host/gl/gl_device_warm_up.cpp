@@ -18,8 +18,10 @@ namespace {
 
 // The largest vertex a format describes: position with rhw, normal, two colours, eight sets.
 constexpr UINT MaxVertexBytes = 4 * 4 + 3 * 4 + 2 * 4 + 8 * 2 * 4;
-// Warm-up textures: 4 x 4 (one block of a compressed format), with or without mip levels.
+// Warm-up textures: 4 x 4 (one block of a compressed format), or 12 (three blocks) where the
+// game's texture is not a power of two, with or without mip levels.
 constexpr UINT WarmTextureSize = 4;
+constexpr UINT WarmOtherSize = 12;
 constexpr UINT WarmTextureLevels = 3;
 constexpr UINT MaxWarmTextures = 32;
 
@@ -73,14 +75,15 @@ UINT GlDevice::drawShapes(const GlProgramSet& set) {
         if (textureCount == MaxWarmTextures) return nullptr;
         const UINT levels = desc.mipmapped != 0 ? WarmTextureLevels : 1;
         const D3DFORMAT format = static_cast<D3DFORMAT>(desc.format);
+        const UINT width = (desc.powerOfTwo & GlDrawShape::PowerOfTwoWidth) != 0 ? WarmTextureSize : WarmOtherSize;
+        const UINT height = (desc.powerOfTwo & GlDrawShape::PowerOfTwoHeight) != 0 ? WarmTextureSize : WarmOtherSize;
         IDirect3DBaseTexture8* made = nullptr;
         if (desc.kind == GlProgramKey::TextureCube) {
             IDirect3DCubeTexture8* cube = nullptr;
-            if (SUCCEEDED(CreateCubeTexture(WarmTextureSize, levels, 0, format, D3DPOOL_MANAGED, &cube))) made = cube;
+            if (SUCCEEDED(CreateCubeTexture(width, levels, 0, format, D3DPOOL_MANAGED, &cube))) made = cube;
         } else {
             IDirect3DTexture8* flat = nullptr;
-            if (SUCCEEDED(CreateTexture(WarmTextureSize, WarmTextureSize, levels, 0, format, D3DPOOL_MANAGED, &flat)))
-                made = flat;
+            if (SUCCEEDED(CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &flat))) made = flat;
         }
         if (made != nullptr) textures[textureCount++] = Warm{desc, made};
         return made;

@@ -119,6 +119,7 @@ std::string GlDrawShape::format() const {
         appendWord(text, textures_[s].format);
         appendWord(text, textures_[s].kind);
         appendWord(text, textures_[s].mipmapped);
+        appendWord(text, textures_[s].powerOfTwo);
     }
     return text;
 }
@@ -145,7 +146,8 @@ bool GlDrawShape::parse(const std::string& text, GlDrawShape* shape) {
             if (!readWord(text, &at, &value)) return false;
         Texture& t = s.textures_[st];
         if (!readWord(text, &at, &t.format) || !readWord(text, &at, &t.kind) || !readWord(text, &at, &t.mipmapped) ||
-            t.kind > GlProgramKey::TextureCube || t.mipmapped > 1)
+            !readWord(text, &at, &t.powerOfTwo) || t.kind > GlProgramKey::TextureCube || t.mipmapped > 1 ||
+            t.powerOfTwo > (PowerOfTwoWidth | PowerOfTwoHeight))
             return false;
     }
     if (text.find_first_not_of(" \t\r\n", at) != std::string::npos) return false;

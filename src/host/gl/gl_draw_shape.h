@@ -26,11 +26,14 @@ public:
     static constexpr UINT StageStateCount = 14;
     static const D3DTEXTURESTAGESTATETYPE StageStates[StageStateCount];
 
-    // What a stage samples: the texture's format and kind, and whether it has mip levels.
+    // What a stage samples: the texture's format and kind, whether it has mip levels, and
+    // whether its width (bit 0) and height (bit 1) are powers of two.
+    static constexpr DWORD PowerOfTwoWidth = 1, PowerOfTwoHeight = 2;
     struct Texture {
         DWORD format = 0;
         DWORD kind = GlProgramKey::NoTexture;
         DWORD mipmapped = 0;
+        DWORD powerOfTwo = PowerOfTwoWidth | PowerOfTwoHeight;
         bool operator==(const Texture&) const = default;
     };
 
