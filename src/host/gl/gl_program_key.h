@@ -104,6 +104,8 @@ private:
     static constexpr uint32_t SetShift = 22, SetMask = 0x7u;
     static constexpr uint32_t TransformedBit = 1u << 25;
     static constexpr uint32_t StageBits = 26;
+    static_assert(StageCountShift + 4 <= ShapeBits && LightsBits <= 32 && StageBits <= 32);
+    static_assert(AlphaArg2Shift + CombineFieldBits <= KindShift && (TransformedBit >> StageBits) == 0);
 
     uint32_t shape_ = 0;
     uint32_t lights_ = 0;
