@@ -109,6 +109,7 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
         created->Release();
         return hr;
     }
+    created->compileProgramSet();
     *device = created;
     return S_OK;
 }
@@ -348,6 +349,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(native_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    pipeline_.startDrawing();
     return S_OK;
 }
 

@@ -28,6 +28,7 @@ struct SDL_Window;
 
 namespace zarnith {
 
+class GlProgramSet;
 class SdlWindowSystem;
 
 class GlDevice final : public IDirect3DDevice8 {
@@ -93,9 +94,13 @@ public:
     void forgetBuffer(unsigned name) { pipeline_.forgetBuffer(name); }
     UINT liveResources() const { return liveResources_; }
     UINT liveDefaultPoolResources() const { return liveDefaultPool_; }
-    // Programs of the pipeline family made so far (each new combination of state kinds
-    // makes one).
+    // Programs of the pipeline family held now (each new combination of state kinds makes
+    // one); those compiled in all, the program set's at creation included; and those
+    // compiled after the first Present, each of which made its frame wait.
     UINT programCount() const { return pipeline_.programCount(); }
+    const GlShaderProgram::Key& programKey(UINT index) const { return pipeline_.programKey(index); }
+    UINT programCompiles() const { return pipeline_.compiles(); }
+    UINT lateProgramCompiles() const { return pipeline_.lateCompiles(); }
 
     // The light record and enable flag at index; the default light when never set.
     HRESULT GetLight(DWORD index, D3DLIGHT8* light);
@@ -121,6 +126,10 @@ private:
     // for a windowed zero size; D3DERR_INVALIDCALL when they ask for something it cannot.
     HRESULT validate(D3DPRESENT_PARAMETERS* params) const;
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    // Compiles the programs of the data folder's program set (GlProgramSet), if it has one,
+    // and draws each of its shapes once (gl_device_warm_up.cpp).
+    void compileProgramSet();
+    UINT drawShapes(const GlProgramSet& set);
     HRESULT enterFullScreen(const D3DPRESENT_PARAMETERS& params);
     bool makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT depthFormat);
     void freeBackBuffer();

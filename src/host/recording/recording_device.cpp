@@ -698,6 +698,7 @@ HRESULT RecordingDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, 
         call->args[4] = streamStride_;
         call->object = stream_;
     }
+    if (result == S_OK && drawObserver_ != nullptr) drawObserver_(drawObserverContext_, *this);
     return result;
 }
 
@@ -728,6 +729,7 @@ HRESULT RecordingDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minInd
         call->args[5] = vertexShader_;
         call->object = indices_;
     }
+    if (result == S_OK && drawObserver_ != nullptr) drawObserver_(drawObserverContext_, *this);
     return result;
 }
 

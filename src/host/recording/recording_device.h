@@ -245,6 +245,8 @@ public:
     D3DLIGHT8 light(DWORD index) const { return state_.light(index); }
     bool lightEnabled(DWORD index) const { return state_.lightEnabled(index); }
     IDirect3DBaseTexture8* texture(DWORD stage) const { return state_.texture(stage); }
+    // The whole fixed-function state, for code that reads it the way another device would.
+    const DeviceStateBlock& stateBlock() const { return state_; }
     IDirect3DVertexBuffer8* streamSource() const { return stream_; }
     UINT streamStride() const { return streamStride_; }
     IDirect3DIndexBuffer8* indices() const { return indices_; }
@@ -262,6 +264,13 @@ public:
     void setCooperativeLevel(HRESULT result) { cooperativeLevel_ = result; }
     // Makes every resource creation fail with code (S_OK: creation works again).
     void failResourceCreation(HRESULT code) { creationFailure_ = code; }
+    // Called at every draw the device accepts, before it returns, with the state the draw
+    // uses (tools that ask what the game draws with); null stops it.
+    using DrawObserver = void (*)(void* context, const RecordingDevice& device);
+    void observeDraws(DrawObserver observer, void* context) {
+        drawObserver_ = observer;
+        drawObserverContext_ = context;
+    }
     // Resources of this device alive now: all of them, and those in D3DPOOL_DEFAULT (back
     // buffer surfaces counted).
     size_t liveResourceCount() const { return liveResources_; }
@@ -304,6 +313,8 @@ private:
     IDirect3DIndexBuffer8* indices_ = nullptr;
     UINT baseVertexIndex_ = 0;
     DWORD vertexShader_ = 0;
+    DrawObserver drawObserver_ = nullptr;
+    void* drawObserverContext_ = nullptr;
     bool inScene_ = false;
 
     HRESULT cooperativeLevel_ = S_OK;
