@@ -8,7 +8,7 @@
 // (with gl: on the OpenGL device), to watch or time the same run with zarnith-sim.
 #include "host/gl/gl_program_key.h"
 #include "host/gl/gl_program_set.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "programset/whole_game_script.h"
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
