@@ -12,18 +12,16 @@
 #include "host/gl/gl_device.h"
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
+#include "support/probe_process.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -34,11 +32,8 @@ constexpr int PlayFrames = 1000;  // 20 s at 0.02 s a frame
 // With ZARNITH_FIRST_FRAMES_LIST set, every frame longer than this is listed on standard error.
 constexpr double SlowFrameMs = 50.0;
 
-int64_t nowNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+using bench::median;
+using bench::nowNanoseconds;
 
 std::string frames(int count) {
     std::string s;
@@ -138,40 +133,10 @@ struct Figures {
 };
 
 bool measure(bool cold, Figures* figures) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        if (cold) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        execl("/proc/self/exe", "first_frames", "--measured", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[512];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        output.append(chunk, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    const size_t line = output.rfind("probe ");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos) return false;
-    return std::sscanf(output.c_str() + line, "probe %lf %lf %u %u", &figures->menuMs, &figures->playMs,
-                       &figures->programsAtFirst, &figures->programsAfter) == 4;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    std::string line;
+    if (!bench::runProbeProcess({"first_frames", "--measured"}, cold, &line)) return false;
+    return std::sscanf(line.c_str(), "%lf %lf %u %u", &figures->menuMs, &figures->playMs, &figures->programsAtFirst,
+                       &figures->programsAfter) == 4;
 }
 
 }  // namespace
