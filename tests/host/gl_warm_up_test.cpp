@@ -31,16 +31,7 @@ protected:
         std::ofstream(folder_ / GlProgramSet::FileName) << text;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
-        D3DPRESENT_PARAMETERS params;
-        params.BackBufferWidth = Width;
-        params.BackBufferHeight = Height;
-        params.BackBufferFormat = D3DFMT_A8R8G8B8;
-        params.BackBufferCount = 1;
-        params.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        params.Windowed = TRUE;
-        params.EnableAutoDepthStencil = TRUE;
-        params.AutoDepthStencilFormat = D3DFMT_D24S8;
-        params.hDeviceWindow = window;
+        D3DPRESENT_PARAMETERS params = windowedParameters(D3DFMT_A8R8G8B8);
         ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
                   S_OK);
         gl = static_cast<GlDevice*>(device);
