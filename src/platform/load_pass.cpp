@@ -1,6 +1,7 @@
 #include "platform/load_pass.h"
 
 #include <map>
+#include <set>
 #include <utility>
 
 namespace zarnith {
@@ -11,6 +12,7 @@ struct Kept {
     int depth = 0;
     std::map<std::string, DecodedImage> images;
     std::map<std::string, DecodedMesh> meshes;
+    std::set<std::string> meshTextures;  // named by the materials of the kept meshes
 };
 
 Kept& kept() {
@@ -38,6 +40,7 @@ LoadPass::~LoadPass() {
     if (--kept().depth > 0) return;
     kept().images.clear();
     kept().meshes.clear();
+    kept().meshTextures.clear();
 }
 
 bool LoadPass::open() { return kept().depth > 0; }
@@ -47,11 +50,16 @@ const DecodedImage* LoadPass::image(const std::string& fileName) { return find(k
 const DecodedMesh* LoadPass::mesh(const std::string& fileName) { return find(kept().meshes, fileName); }
 
 const DecodedImage* LoadPass::keep(const std::string& fileName, DecodedImage&& image) {
+    if (kept().meshTextures.count(fileName) == 0) return nullptr;
     return store(kept().images, fileName, std::move(image));
 }
 
 const DecodedMesh* LoadPass::keep(const std::string& fileName, DecodedMesh&& mesh) {
-    return store(kept().meshes, fileName, std::move(mesh));
+    const DecodedMesh* stored = store(kept().meshes, fileName, std::move(mesh));
+    if (stored != nullptr)
+        for (const DecodedMaterial& material : stored->materials)
+            if (material.hasTexture) kept().meshTextures.insert(material.textureFileName);
+    return stored;
 }
 
 }  // namespace zarnith
