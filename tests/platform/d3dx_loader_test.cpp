@@ -452,5 +452,35 @@ TEST_F(D3dxFileLoaderTest, ALoadPassDecodesEachMeshAndTheTexturesMeshesNameOnce)
     after->Release();
 }
 
+// A large picture goes once every material that named it has been loaded: a later load in
+// the same pass reads the file again.
+TEST_F(D3dxFileLoaderTest, ALoadPassLetsALargePictureGoOnceItsMaterialsHaveIt) {
+    std::string namingMesh = MultiMaterial;
+    namingMesh.replace(namingMesh.find("blue.png"), 8, "large.tga");
+    write("multi.x", namingMesh);
+    const int side = 512;
+    ASSERT_GT(static_cast<size_t>(side) * side * 4, LoadPass::SmallPictureBytes);
+    write("large.tga", tga(side, side, false, std::vector<uint32_t>(side * side, 0xFF102030u)));
+    ID3DXMesh* mesh = nullptr;
+    IDirect3DTexture8* textures[2] = {};
+    {
+        const LoadPass pass;
+        ASSERT_EQ(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, nullptr, nullptr, &mesh), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "large.tga", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                               &textures[0]),
+                  S_OK);
+        write("large.tga", tga(side, side, false, std::vector<uint32_t>(side * side, 0xFF0000FFu)));
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "large.tga", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                               &textures[1]),
+                  S_OK);
+    }
+    EXPECT_EQ(pixels(textures[0], 0).front(), 0xFF102030u);
+    EXPECT_EQ(pixels(textures[1], 0).front(), 0xFF0000FFu);
+    mesh->Release();
+    for (IDirect3DTexture8* texture : textures) texture->Release();
+}
+
 }  // namespace
 }  // namespace zarnith
