@@ -363,7 +363,8 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
 
 // The overlay of subset 0 (the gun sight on the left half of its picture, glints on the glass on
 // the right half, drawn with source ONE and destination INVSRCCOLOR, so black shows nothing) keeps
-// every texel that shows, with the half texel bilinear filtering reaches round it, and keeps
+// every texel that shows, with the half texel bilinear filtering reaches round it (across the
+// picture's edges too, as the texture wraps), and keeps
 // the glints' picture where the whole glass quad put it, while covering at most half that quad.
 TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
     const Mesh cockpit(path("cockpit.x"));
@@ -394,18 +395,24 @@ TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
         }
         return false;
     };
+    // The texel's square with the filter's reach, and its copies a picture away (the texture
+    // wraps), wherever they fall on the picture.
     int uncovered = 0;
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t* p = pixelOf(picture, x, y);
             if ((p[0] | p[1] | p[2]) == 0) continue;
-            // The texel's square with the filter's reach, within its half of the picture.
-            const float left = x < picture.width / 2 ? 0.0f : width * 0.5f, right = left + width * 0.5f;
-            for (float dx : {-0.5f, 0.5f, 1.5f}) {
-                for (float dy : {-0.5f, 0.5f, 1.5f}) {
-                    const float px = std::clamp(static_cast<float>(x) + dx, left, right);
-                    const float py = std::clamp(static_cast<float>(y) + dy, 0.0f, height);
-                    if (!covered(px, py) && uncovered++ < 3) ADD_FAILURE() << "texel " << x << ", " << y << " is not drawn";
+            for (int kx = -1; kx <= 1; ++kx) {
+                for (int ky = -1; ky <= 1; ++ky) {
+                    for (float dx : {-0.5f, 0.5f, 1.5f}) {
+                        for (float dy : {-0.5f, 0.5f, 1.5f}) {
+                            const float px = static_cast<float>(x) + static_cast<float>(kx) * width + dx;
+                            const float py = static_cast<float>(y) + static_cast<float>(ky) * height + dy;
+                            if (px < 0.0f || px > width || py < 0.0f || py > height) continue;
+                            if (!covered(px, py) && uncovered++ < 3)
+                                ADD_FAILURE() << "texel " << x << ", " << y << " is not drawn at " << px << ", " << py;
+                        }
+                    }
                 }
             }
         }

@@ -59,8 +59,15 @@ std::vector<TexelPoint> clipped(const std::vector<TexelPoint>& polygon, bool alo
     return out;
 }
 
-// Drops corners where the outline runs straight on (left behind by the clipping).
-std::vector<TexelPoint> withoutStraightCorners(const std::vector<TexelPoint>& polygon) {
+// Drops repeated corners (a clip through a corner leaves it twice), then corners where the
+// outline runs straight on (left behind by the clipping).
+std::vector<TexelPoint> withoutStraightCorners(const std::vector<TexelPoint>& corners) {
+    std::vector<TexelPoint> polygon;
+    for (const TexelPoint& p : corners)
+        if (polygon.empty() || p.x != polygon.back().x || p.y != polygon.back().y) polygon.push_back(p);
+    while (polygon.size() > 1 && polygon.front().x == polygon.back().x && polygon.front().y == polygon.back().y)
+        polygon.pop_back();
+    if (polygon.size() < 3) return {};
     std::vector<TexelPoint> out;
     for (size_t i = 0; i < polygon.size(); ++i) {
         const TexelPoint& before = polygon[(i + polygon.size() - 1) % polygon.size()];
@@ -70,14 +77,34 @@ std::vector<TexelPoint> withoutStraightCorners(const std::vector<TexelPoint>& po
     return out;
 }
 
+// Whether filtering anywhere in [x0, x1] x [y0, y1] can read a lit texel: any texel whose
+// square, widened by reach, meets the area, its colour read as a wrapping texture does.
+bool readsLitTexel(const Image& picture, float x0, float y0, float x1, float y1, float reach) {
+    const int w = picture.width(), h = picture.height();
+    for (int y = static_cast<int>(std::floor(y0 - reach)); y < static_cast<int>(std::ceil(y1 + reach)); ++y)
+        for (int x = static_cast<int>(std::floor(x0 - reach)); x < static_cast<int>(std::ceil(x1 + reach)); ++x)
+            if (lit(picture.at(((x % w) + w) % w, ((y % h) + h) % h))) return true;
+    return false;
+}
+
+std::vector<TexelPoint> rectangle(float x0, float y0, float x1, float y1) {
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
 }  // namespace
 
-std::vector<TexelPoint> litTexelCover(const Image& picture, const TexelRect& rect, float reach) {
-    // Only the first and last lit texel of each row can be corners of the hull.
+std::vector<std::vector<TexelPoint>> litTexelCover(const Image& picture, const TexelRect& rect, float reach) {
+    std::vector<std::vector<TexelPoint>> pieces;
+    const float x0 = static_cast<float>(rect.x0), y0 = static_cast<float>(rect.y0);
+    const float x1 = static_cast<float>(rect.x1), y1 = static_cast<float>(rect.y1);
+    if (picture.width() == 0 || picture.height() == 0 || !(x1 - x0 > 2.0f * reach) || !(y1 - y0 > 2.0f * reach))
+        return pieces;
+    // Inside the edge strips filtering reads only the rectangle's own texels: the hull round
+    // them, each widened by the reach. Only the first and last lit texel of a row can be corners.
     std::vector<TexelPoint> corners;
-    for (int y = std::max(rect.y0, 0); y < std::min(rect.y1, picture.height()); ++y) {
+    for (int y = rect.y0; y < rect.y1; ++y) {
         int first = -1, last = -1;
-        for (int x = std::max(rect.x0, 0); x < std::min(rect.x1, picture.width()); ++x) {
+        for (int x = rect.x0; x < rect.x1; ++x) {
             if (!lit(picture.at(x, y))) continue;
             if (first < 0) first = x;
             last = x;
@@ -87,15 +114,22 @@ std::vector<TexelPoint> litTexelCover(const Image& picture, const TexelRect& rec
         const float left = static_cast<float>(first) - reach, right = static_cast<float>(last + 1) + reach;
         corners.insert(corners.end(), {{left, top}, {left, bottom}, {right, top}, {right, bottom}});
     }
-    std::vector<TexelPoint> cover = convexHull(std::move(corners));
-    if (cover.size() < 3) return {};
-    cover = clipped(cover, true, static_cast<float>(rect.x0), false);
-    cover = clipped(cover, true, static_cast<float>(rect.x1), true);
-    cover = clipped(cover, false, static_cast<float>(rect.y0), false);
-    cover = clipped(cover, false, static_cast<float>(rect.y1), true);
-    cover = withoutStraightCorners(cover);
-    if (cover.size() < 3) return {};
-    return cover;
+    std::vector<TexelPoint> inside = convexHull(std::move(corners));
+    if (inside.size() >= 3) {
+        inside = clipped(inside, true, x0 + reach, false);
+        inside = clipped(inside, true, x1 - reach, true);
+        inside = clipped(inside, false, y0 + reach, false);
+        inside = clipped(inside, false, y1 - reach, true);
+        inside = withoutStraightCorners(inside);
+        if (inside.size() >= 3) pieces.push_back(inside);
+    }
+    // The strips along the edges: top and bottom the whole width, left and right between them.
+    const std::vector<TexelPoint> strips[4] = {rectangle(x0, y0, x1, y0 + reach), rectangle(x0, y1 - reach, x1, y1),
+                                               rectangle(x0, y0 + reach, x0 + reach, y1 - reach),
+                                               rectangle(x1 - reach, y0 + reach, x1, y1 - reach)};
+    for (const std::vector<TexelPoint>& strip : strips)
+        if (readsLitTexel(picture, strip[0].x, strip[0].y, strip[2].x, strip[2].y, reach)) pieces.push_back(strip);
+    return pieces;
 }
 
 }  // namespace zarnith::assetgen

@@ -602,6 +602,7 @@ void cockpitPolygon(MeshBuilder& mesh, const std::vector<std::pair<float, float>
 
 // How far beyond a texel's square texture filtering can read it: bilinear filtering reaches half
 // a texel, the next mip level (a picture drawn down to half size) two texels of the full one.
+// Along the picture's edges it reads the opposite edge too, as the texture wraps.
 constexpr float FilterReach = 2.0f;
 
 // An additive overlay square to the eye at depth d: of the quad q (dTop and dBottom both d), only
@@ -612,18 +613,19 @@ void overlayCover(MeshBuilder& mesh, const CockpitQuad& q, const Image& picture)
     const float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
     const TexelRect rect{static_cast<int>(std::lround(q.uv.u0 * width)), static_cast<int>(std::lround(q.uv.v0 * height)),
                          static_cast<int>(std::lround(q.uv.u1 * width)), static_cast<int>(std::lround(q.uv.v1 * height))};
-    const std::vector<TexelPoint> cover = litTexelCover(picture, rect, FilterReach);
-    std::vector<V> points;
-    std::vector<std::pair<float, float>> uvs;
-    for (const TexelPoint& corner : cover) {
-        const float u = corner.x / width, v = corner.y / height;
-        const float s = (u - q.uv.u0) / (q.uv.u1 - q.uv.u0), t = (v - q.uv.v0) / (q.uv.v1 - q.uv.v0);
-        points.push_back(onScreen(q.sx0 + s * (q.sx1 - q.sx0), q.sy1 - t * (q.sy1 - q.sy0), q.dTop));
-        uvs.emplace_back(u, v);
-    }
-    for (size_t i = 1; i + 1 < points.size(); ++i) {
-        mesh.addFlatTriangle(points[0], points[i], points[i + 1], {0, 0, -1}, uvs[0].first, uvs[0].second, uvs[i].first,
-                             uvs[i].second, uvs[i + 1].first, uvs[i + 1].second);
+    for (const std::vector<TexelPoint>& piece : litTexelCover(picture, rect, FilterReach)) {
+        std::vector<V> points;
+        std::vector<std::pair<float, float>> uvs;
+        for (const TexelPoint& corner : piece) {
+            const float u = corner.x / width, v = corner.y / height;
+            const float s = (u - q.uv.u0) / (q.uv.u1 - q.uv.u0), t = (v - q.uv.v0) / (q.uv.v1 - q.uv.v0);
+            points.push_back(onScreen(q.sx0 + s * (q.sx1 - q.sx0), q.sy1 - t * (q.sy1 - q.sy0), q.dTop));
+            uvs.emplace_back(u, v);
+        }
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            mesh.addFlatTriangle(points[0], points[i], points[i + 1], {0, 0, -1}, uvs[0].first, uvs[0].second,
+                                 uvs[i].first, uvs[i].second, uvs[i + 1].first, uvs[i + 1].second);
+        }
     }
 }
 
