@@ -116,7 +116,8 @@ public:
     bool hasTextureCoordinates() const { return (mesh_.fvf & D3DFVF_TEX1) != 0; }
     Vector3 position(uint32_t v) const { return at(v, 0); }
     Vector3 normal(uint32_t v) const { return at(v, 3); }
-    // Texture v of a mesh with normals and texture coordinates.
+    // Texture u and v of a mesh with normals and texture coordinates.
+    float textureU(uint32_t v) const { return mesh_.vertices[v * floats_ + 6]; }
     float textureV(uint32_t v) const { return mesh_.vertices[v * floats_ + 7]; }
     uint32_t corner(DWORD face, int k) const { return mesh_.indices[face * 3 + k]; }
     // The vertices the faces of a subset use (every vertex for -1).
@@ -357,6 +358,91 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
                 EXPECT_TRUE(box.x1 <= hud.x0 || box.x0 >= hud.x1 || box.y1 <= hud.y0 || box.y0 >= hud.y1)
                     << at << " lies under the HUD corner at " << hud.x0 << ", " << hud.y0;
         }
+    }
+}
+
+// The overlay of subset 0 (the gun sight on the left half of its picture, glints on the glass on
+// the right half, drawn with source ONE and destination INVSRCCOLOR, so black shows nothing) keeps
+// every texel that shows, with the half texel bilinear filtering reaches round it (across the
+// picture's edges too, as the texture wraps), and keeps
+// the glints' picture where the whole glass quad put it, while covering at most half that quad.
+TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
+    const Mesh cockpit(path("cockpit.x"));
+    ASSERT_TRUE(cockpit.ok());
+    const testing::DecodedImage picture = testing::decodeImageFile(path("cockpitsight.jpg").string());
+    ASSERT_TRUE(picture.ok());
+    const float width = static_cast<float>(picture.width), height = static_cast<float>(picture.height);
+    struct Corner {
+        float x, y;        // texels
+        Vector3 position;
+    };
+    std::vector<std::array<Corner, 3>> triangles;
+    for (DWORD f = 0; f < cockpit.decoded().faceCount(); ++f) {
+        if (cockpit.decoded().faceSubsets[f] != 0) continue;
+        std::array<Corner, 3> t;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = cockpit.corner(f, k);
+            t[static_cast<size_t>(k)] = {cockpit.textureU(v) * width, cockpit.textureV(v) * height, cockpit.position(v)};
+        }
+        triangles.push_back(t);
+    }
+    ASSERT_FALSE(triangles.empty());
+    auto covered = [&](float x, float y) {
+        for (const auto& t : triangles) {
+            auto side = [&](const Corner& a, const Corner& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+            const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+            if ((s0 >= -1e-3f && s1 >= -1e-3f && s2 >= -1e-3f) || (s0 <= 1e-3f && s1 <= 1e-3f && s2 <= 1e-3f)) return true;
+        }
+        return false;
+    };
+    // The texel's square with the filter's reach, and its copies a picture away (the texture
+    // wraps), wherever they fall on the picture.
+    int uncovered = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = pixelOf(picture, x, y);
+            if ((p[0] | p[1] | p[2]) == 0) continue;
+            for (int kx = -1; kx <= 1; ++kx) {
+                for (int ky = -1; ky <= 1; ++ky) {
+                    for (float dx : {-0.5f, 0.5f, 1.5f}) {
+                        for (float dy : {-0.5f, 0.5f, 1.5f}) {
+                            const float px = static_cast<float>(x) + static_cast<float>(kx) * width + dx;
+                            const float py = static_cast<float>(y) + static_cast<float>(ky) * height + dy;
+                            if (px < 0.0f || px > width || py < 0.0f || py > height) continue;
+                            if (!covered(px, py) && uncovered++ < 3)
+                                ADD_FAILURE() << "texel " << x << ", " << y << " is not drawn at " << px << ", " << py;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(uncovered, 0);
+
+    // The glints: one flat piece at one depth, each corner where the whole quad's mapping puts
+    // its texture coordinates (screen position linear in them), over at most half the quad.
+    std::vector<Corner> glints;
+    float glintArea = 0.0f;
+    for (const auto& t : triangles) {
+        if (t[0].x < width * 0.5f || t[1].x < width * 0.5f || t[2].x < width * 0.5f) continue;
+        glints.insert(glints.end(), t.begin(), t.end());
+        glintArea += std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) * 0.5f;
+    }
+    ASSERT_GE(glints.size(), 3u);
+    EXPECT_LE(glintArea, width * 0.5f * height * 0.5f);
+    // Screen x runs with texel x and screen y with texel y alone, as on the whole quad.
+    const Corner& a = *std::min_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& b = *std::max_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& c = *std::min_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const Corner& d = *std::max_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    ASSERT_GT(b.x - a.x, 1.0f);
+    ASSERT_GT(d.y - c.y, 1.0f);
+    const float xPerTexel = (b.position.x - a.position.x) / (b.x - a.x);
+    const float yPerTexel = (d.position.y - c.position.y) / (d.y - c.y);
+    for (const Corner& p : glints) {
+        EXPECT_NEAR(p.position.z, a.position.z, 1e-5f);
+        EXPECT_NEAR(p.position.x, a.position.x + (p.x - a.x) * xPerTexel, 2e-5f);
+        EXPECT_NEAR(p.position.y, c.position.y + (p.y - c.y) * yPerTexel, 2e-5f);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
+#include "host/gl/view_volume_cull.h"
 #include "host/sdl/sdl_display.h"
 #include "host/sdl/sdl_window_system.h"
 
@@ -729,10 +730,23 @@ bool GlDevice::indicesFit(UINT startIndex, UINT count) const {
     return base + indices.maxIndex(startIndex, count) < vertices;
 }
 
+bool GlDevice::outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const {
+    // Points and lines may be drawn wider than their vertices; only triangles are judged.
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return false;
+    if ((state_.vertexShader & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || vertexCount == 0) return false;
+    const PositionBox box = boxOfPositions(state_.streamBuffer->bytes(), state_.streamStride, firstVertex, vertexCount);
+    Mat44 worldView;
+    Mat44 worldViewProjection;
+    D3DXMatrixMultiply(&worldView, &state_.fixed.transform(D3DTS_WORLD), &state_.fixed.transform(D3DTS_VIEW));
+    D3DXMatrixMultiply(&worldViewProjection, &worldView, &state_.fixed.transform(D3DTS_PROJECTION));
+    return outsideViewVolume(box, worldViewProjection);
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
     const UINT count = vertexCountOf(type, primitiveCount);
     if (!drawable(false, startVertex, count)) return D3DERR_INVALIDCALL;
     if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    if (outsideView(type, startVertex, count)) return S_OK;
     if (!pipelineReady_ || !pipeline_.prepare(state_, false)) return D3DERR_NOTAVAILABLE;
     glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     return S_OK;
@@ -742,6 +756,9 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT s
     const UINT count = vertexCountOf(type, primitiveCount);
     if (!drawable(true, 0, count) || !indicesFit(startIndex, count)) return D3DERR_INVALIDCALL;
     if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    DWORD lowest = 0, highest = 0;
+    state_.indexBuffer->indexRange(startIndex, count, &lowest, &highest);
+    if (outsideView(type, state_.baseVertexIndex + lowest, highest - lowest + 1)) return S_OK;
     if (!pipelineReady_ || !pipeline_.prepare(state_, true)) return D3DERR_NOTAVAILABLE;
     const GlIndexBuffer& indices = *state_.indexBuffer;
     const size_t offset = static_cast<size_t>(startIndex) * indices.indexSize();

@@ -139,6 +139,9 @@ private:
     // the bound buffers, so that nothing outside them is ever read.
     bool drawable(bool indexed, UINT startVertex, UINT count) const;
     bool indicesFit(UINT startIndex, UINT count) const;
+    // True when the triangles of a draw of vertexCount stream vertices from firstVertex lie
+    // wholly outside the view volume, so drawing them cannot change the frame.
+    bool outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const;
 
     SdlWindowSystem& windows_;
     UINT adapter_;

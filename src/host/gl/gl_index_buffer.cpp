@@ -25,6 +25,27 @@ DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
     return largest;
 }
 
+void GlIndexBuffer::indexRange(UINT start, UINT count, DWORD* lowest, DWORD* highest) const {
+    DWORD low = 0xFFFFFFFFu, high = 0;
+    const BYTE* bytes = buffer_.storage().data();
+    for (UINT i = start; i < start + count; ++i) {
+        DWORD value = 0;
+        if (format_ == D3DFMT_INDEX32) {
+            uint32_t index;
+            std::memcpy(&index, bytes + static_cast<size_t>(i) * 4, 4);
+            value = index;
+        } else {
+            uint16_t index;
+            std::memcpy(&index, bytes + static_cast<size_t>(i) * 2, 2);
+            value = index;
+        }
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    *lowest = low;
+    *highest = high;
+}
+
 HRESULT GlIndexBuffer::Unlock() {
     const HRESULT hr = buffer_.unlockStorage();
     if (FAILED(hr)) return hr;
