@@ -369,7 +369,7 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
 TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
     const Mesh cockpit(path("cockpit.x"));
     ASSERT_TRUE(cockpit.ok());
-    const testing::DecodedImage picture = testing::decodeImageFile(path("cockpitsight.jpg").string());
+    const test::DecodedImage picture = test::decodeImageFile(path("cockpitsight.jpg").string());
     ASSERT_TRUE(picture.ok());
     const float width = static_cast<float>(picture.width), height = static_cast<float>(picture.height);
     struct Corner {
