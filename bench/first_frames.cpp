@@ -59,9 +59,10 @@ int runMeasured() {
     if (mkdtemp(folder) == nullptr) return 1;
     const std::string settings = std::string(folder) + "/settings.reg";
     if (FILE* file = std::fopen(settings.c_str(), "w")) {
-        std::fputs("Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
-                   "\"Windowed\"=dword:00000001\n",
-                   file);
+        std::fputs(
+            "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n"
+            "\"Windowed\"=dword:00000001\n",
+            file);
         std::fclose(file);
     }
     SimScript script;
@@ -166,12 +167,14 @@ int main(int argc, char** argv) {
         play.push_back(f.playMs);
         first.push_back(f.programsAtFirst);
         after.push_back(f.programsAfter);
-        std::printf("round %d: longest frame after the first, title to play %.1f ms, first 20 s of play %.1f ms; "
-                    "programs by the first frame %u, compiled after it %u\n",
-                    round + 1, f.menuMs, f.playMs, f.programsAtFirst, f.programsAfter);
+        std::printf(
+            "round %d: longest frame after the first, title to play %.1f ms, first 20 s of play %.1f ms; "
+            "programs by the first frame %u, compiled after it %u\n",
+            round + 1, f.menuMs, f.playMs, f.programsAtFirst, f.programsAfter);
     }
-    std::printf("medians of %d rounds, %s shader cache: longest frame after the first presented one %.1f ms "
-                "(title to play), %.1f ms (first 20 s of play); programs by the first frame %.0f, after it %.0f\n",
-                rounds, cold ? "cold" : "warm", median(menu), median(play), median(first), median(after));
+    std::printf(
+        "medians of %d rounds, %s shader cache: longest frame after the first presented one %.1f ms "
+        "(title to play), %.1f ms (first 20 s of play); programs by the first frame %.0f, after it %.0f\n",
+        rounds, cold ? "cold" : "warm", median(menu), median(play), median(first), median(after));
     return 0;
 }

@@ -59,7 +59,8 @@ bool runProbeProcess(const std::vector<std::string>& arguments, bool cold, std::
     const size_t line = output.rfind(marker);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos) return false;
     const size_t end = output.find('\n', line);
-    *figures = output.substr(line + marker.size(), end == std::string::npos ? std::string::npos : end - line - marker.size());
+    *figures = output.substr(line + marker.size(),
+                             end == std::string::npos ? std::string::npos : end - line - marker.size());
     return true;
 }
 

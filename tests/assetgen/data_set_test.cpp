@@ -373,7 +373,7 @@ TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
     ASSERT_TRUE(picture.ok());
     const float width = static_cast<float>(picture.width), height = static_cast<float>(picture.height);
     struct Corner {
-        float x, y;        // texels
+        float x, y;  // texels
         Vector3 position;
     };
     std::vector<std::array<Corner, 3>> triangles;
@@ -382,16 +382,20 @@ TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
         std::array<Corner, 3> t;
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = cockpit.corner(f, k);
-            t[static_cast<size_t>(k)] = {cockpit.textureU(v) * width, cockpit.textureV(v) * height, cockpit.position(v)};
+            t[static_cast<size_t>(k)] = {cockpit.textureU(v) * width, cockpit.textureV(v) * height,
+                                         cockpit.position(v)};
         }
         triangles.push_back(t);
     }
     ASSERT_FALSE(triangles.empty());
     auto covered = [&](float x, float y) {
         for (const auto& t : triangles) {
-            auto side = [&](const Corner& a, const Corner& b) { return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x); };
+            auto side = [&](const Corner& a, const Corner& b) {
+                return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+            };
             const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
-            if ((s0 >= -1e-3f && s1 >= -1e-3f && s2 >= -1e-3f) || (s0 <= 1e-3f && s1 <= 1e-3f && s2 <= 1e-3f)) return true;
+            if ((s0 >= -1e-3f && s1 >= -1e-3f && s2 >= -1e-3f) || (s0 <= 1e-3f && s1 <= 1e-3f && s2 <= 1e-3f))
+                return true;
         }
         return false;
     };
@@ -431,10 +435,14 @@ TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
     ASSERT_GE(glints.size(), 3u);
     EXPECT_LE(glintArea, width * 0.5f * height * 0.5f);
     // Screen x runs with texel x and screen y with texel y alone, as on the whole quad.
-    const Corner& a = *std::min_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.x < q.x; });
-    const Corner& b = *std::max_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.x < q.x; });
-    const Corner& c = *std::min_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.y < q.y; });
-    const Corner& d = *std::max_element(glints.begin(), glints.end(), [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const Corner& a = *std::min_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& b = *std::max_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& c = *std::min_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const Corner& d = *std::max_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.y < q.y; });
     ASSERT_GT(b.x - a.x, 1.0f);
     ASSERT_GT(d.y - c.y, 1.0f);
     const float xPerTexel = (b.position.x - a.position.x) / (b.x - a.x);

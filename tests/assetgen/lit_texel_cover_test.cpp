@@ -118,23 +118,24 @@ TEST_P(LitTexelCoverTest, HoldsEveryPointThatReadsALitTexelInPiecesThatDoNotOver
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, LitTexelCoverTest,
-    ::testing::Values(CoverCase{"black", {}, {0, 0, 32, 16}, 1.0f, 0.0f},
-                      CoverCase{"one texel", {{10, 5}}, {0, 0, 32, 16}, 1.0f, 9.0f},
-                      // Their widened squares end on the left strip.
-                      CoverCase{"two texels against the left strip", {{2, 5}, {3, 9}}, {0, 0, 32, 16}, 1.0f, 24.0f},
-                      // The clip runs through a corner of the hull; the edge strips read the texel
-                      // at the left edge, the right one as the texture wraps.
-                      CoverCase{"a hull cut through its corner", {{2, 5}, {0, 12}}, {0, 0, 32, 16}, 1.0f, 23.0f + 2.0f * 14.0f},
-                      // Its widened square inside; its reach runs into the top and left strips and,
-                      // wrapping, the bottom and right ones.
-                      CoverCase{"one texel at a corner", {{0, 0}}, {0, 0, 32, 16}, 1.0f, 1.0f + 2.0f * 32.0f + 2.0f * 14.0f},
-                      CoverCase{"lit only outside the rectangle, far from it", {{24, 8}}, {0, 0, 16, 16}, 1.0f, 0.0f},
-                      // Lit next to the rectangle: only the strip along that edge reads it.
-                      CoverCase{"lit next to the rectangle", {{16, 8}}, {0, 0, 16, 16}, 1.0f, 14.0f},
-                      CoverCase{"two apart", {{2, 2}, {12, 2}}, {0, 0, 32, 16}, 0.5f, 12.0f * 2.0f},
-                      // The band's parallelogram, and the top and bottom strips it crosses.
-                      CoverCase{"a diagonal band", band(), {0, 0, 32, 16}, 1.0f, 111.0f + 2.0f * 32.0f},
-                      CoverCase{"a band cut by the rectangle", band(), {0, 0, 32, 8}, 1.0f, 50.0f + 2.0f * 32.0f}),
+    ::testing::Values(
+        CoverCase{"black", {}, {0, 0, 32, 16}, 1.0f, 0.0f},
+        CoverCase{"one texel", {{10, 5}}, {0, 0, 32, 16}, 1.0f, 9.0f},
+        // Their widened squares end on the left strip.
+        CoverCase{"two texels against the left strip", {{2, 5}, {3, 9}}, {0, 0, 32, 16}, 1.0f, 24.0f},
+        // The clip runs through a corner of the hull; the edge strips read the texel
+        // at the left edge, the right one as the texture wraps.
+        CoverCase{"a hull cut through its corner", {{2, 5}, {0, 12}}, {0, 0, 32, 16}, 1.0f, 23.0f + 2.0f * 14.0f},
+        // Its widened square inside; its reach runs into the top and left strips and,
+        // wrapping, the bottom and right ones.
+        CoverCase{"one texel at a corner", {{0, 0}}, {0, 0, 32, 16}, 1.0f, 1.0f + 2.0f * 32.0f + 2.0f * 14.0f},
+        CoverCase{"lit only outside the rectangle, far from it", {{24, 8}}, {0, 0, 16, 16}, 1.0f, 0.0f},
+        // Lit next to the rectangle: only the strip along that edge reads it.
+        CoverCase{"lit next to the rectangle", {{16, 8}}, {0, 0, 16, 16}, 1.0f, 14.0f},
+        CoverCase{"two apart", {{2, 2}, {12, 2}}, {0, 0, 32, 16}, 0.5f, 12.0f * 2.0f},
+        // The band's parallelogram, and the top and bottom strips it crosses.
+        CoverCase{"a diagonal band", band(), {0, 0, 32, 16}, 1.0f, 111.0f + 2.0f * 32.0f},
+        CoverCase{"a band cut by the rectangle", band(), {0, 0, 32, 8}, 1.0f, 50.0f + 2.0f * 32.0f}),
     [](const ::testing::TestParamInfo<CoverCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

@@ -597,10 +597,8 @@ TEST_F(GlPipelineTest, LightsAddUpWhateverSlotsTheyAreEnabledIn) {
         Rgba want;
     };
     const SlotCase cases[] = {
-        {"spot in the first slot", 0, -1, spotAlone},
-        {"spot in the sixth slot", 5, -1, spotAlone},
-        {"directional, then spot", 6, 1, both},
-        {"spot, then directional", 0, 3, both},
+        {"spot in the first slot", 0, -1, spotAlone}, {"spot in the sixth slot", 5, -1, spotAlone},
+        {"directional, then spot", 6, 1, both},       {"spot, then directional", 0, 3, both},
         {"the last two slots", 7, 6, both},
     };
     for (const SlotCase& c : cases) {

@@ -80,113 +80,111 @@ TEST_P(ProgramKeyOfState, KeepsWhatShapesTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, ProgramKeyOfState,
-    ::testing::Values(
-        KeyCase{"EnabledLightsInSlotOrderWithGapsClosed",
-                [](StateFixture& f) {
-                    f.light(1, D3DLIGHT_SPOT);
-                    f.light(4, D3DLIGHT_POINT);
-                    f.light(6, D3DLIGHT_DIRECTIONAL);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_TRUE(d.lighting);
-                    ASSERT_EQ(d.lightCount, 3u);
-                    EXPECT_EQ(d.lights[0], Key::SpotLight);
-                    EXPECT_EQ(d.lights[1], Key::PointLight);
-                    EXPECT_EQ(d.lights[2], Key::DirectionalLight);
-                }},
-        KeyCase{"PretransformedVerticesAreNeverLit",
-                [](StateFixture& f) {
-                    f.fvf = ScreenFormat;
-                    f.light(0, D3DLIGHT_DIRECTIONAL);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_TRUE(d.pretransformed);
-                    EXPECT_FALSE(d.lighting);
-                    EXPECT_EQ(d.lightCount, 0u);
-                }},
-        KeyCase{"LightingOffKeepsNoLights",
-                [](StateFixture& f) {
-                    f.light(0, D3DLIGHT_POINT);
-                    f.state.setRenderState(D3DRS_LIGHTING, FALSE);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_FALSE(d.lighting);
-                    EXPECT_EQ(d.lightCount, 0u);
-                }},
-        KeyCase{"StagesEndAtTheFirstDisabledOne",
-                [](StateFixture& f) {
-                    f.stage(1, D3DTSS_COLOROP, D3DTOP_ADD);
-                    f.stage(3, D3DTSS_COLOROP, D3DTOP_MODULATE);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.stages, 2u);
-                    EXPECT_EQ(d.combiners[1].colorOp, Key::Add);
-                    EXPECT_EQ(d.combiners[1].colorArg2, Key::ArgCurrent);
-                }},
-        KeyCase{"FirstStageCurrentIsDiffuseAndDisabledAlphaPassesIt",
-                [](StateFixture& f) {
-                    f.stage(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
-                    f.stage(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.combiners[0].colorArg2, Key::ArgDiffuse);
-                    EXPECT_EQ(d.combiners[0].alphaOp, Key::SelectArg1);
-                    EXPECT_EQ(d.combiners[0].alphaArg1, Key::ArgDiffuse);
-                }},
-        KeyCase{"NothingBoundSamplesNothing",
-                [](StateFixture& f) { f.kinds[0] = Key::NoTexture; },
-                [](const Key::Description& d) { EXPECT_EQ(d.kinds[0], Key::NoTexture); }},
-        KeyCase{"ATextureNoArgumentReadsIsNotSampled",
-                [](StateFixture& f) {
-                    f.stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
-                    f.stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-                    f.stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
-                    f.stage(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-                },
-                [](const Key::Description& d) { EXPECT_EQ(d.kinds[0], Key::NoTexture); }},
-        KeyCase{"CameraSpaceReflectionDropsTheSetIndex",
-                [](StateFixture& f) {
-                    f.kinds[0] = Key::TextureCube;
-                    f.stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR | 1);
-                    f.stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.kinds[0], Key::TextureCube);
-                    EXPECT_EQ(d.coordinates[0].source, Key::CameraReflection);
-                    EXPECT_EQ(d.coordinates[0].set, 0u);
-                    EXPECT_TRUE(d.coordinates[0].transformed);
-                }},
-        KeyCase{"CameraSpacePositionAndNormal",
-                [](StateFixture& f) {
-                    f.stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
-                    f.stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-                    f.stage(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.coordinates[0].source, Key::CameraPosition);
-                    EXPECT_EQ(d.coordinates[1].source, Key::CameraNormal);
-                    EXPECT_FALSE(d.coordinates[0].transformed);
-                }},
-        KeyCase{"VertexSetIndexIsKeptAndClamped",
-                [](StateFixture& f) {
-                    f.stage(0, D3DTSS_TEXCOORDINDEX, 1);
-                    f.stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
-                    f.stage(1, D3DTSS_TEXCOORDINDEX, 12);
-                },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.coordinates[0].source, Key::VertexSet);
-                    EXPECT_EQ(d.coordinates[0].set, 1u);
-                    EXPECT_EQ(d.coordinates[1].set, Key::MaxTextureSets - 1);
-                }},
-        KeyCase{"AnUnknownGenerationModeReadsTheVertexSet",
-                [](StateFixture& f) { f.stage(0, D3DTSS_TEXCOORDINDEX, 0x50002); },
-                [](const Key::Description& d) {
-                    EXPECT_EQ(d.coordinates[0].source, Key::VertexSet);
-                    EXPECT_EQ(d.coordinates[0].set, 2u);
-                }},
-        KeyCase{"SpecularSumFollowsSpecularEnable",
-                [](StateFixture& f) { f.state.setRenderState(D3DRS_SPECULARENABLE, TRUE); },
-                [](const Key::Description& d) { EXPECT_TRUE(d.specularAdd); }}),
+    ::testing::Values(KeyCase{"EnabledLightsInSlotOrderWithGapsClosed",
+                              [](StateFixture& f) {
+                                  f.light(1, D3DLIGHT_SPOT);
+                                  f.light(4, D3DLIGHT_POINT);
+                                  f.light(6, D3DLIGHT_DIRECTIONAL);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_TRUE(d.lighting);
+                                  ASSERT_EQ(d.lightCount, 3u);
+                                  EXPECT_EQ(d.lights[0], Key::SpotLight);
+                                  EXPECT_EQ(d.lights[1], Key::PointLight);
+                                  EXPECT_EQ(d.lights[2], Key::DirectionalLight);
+                              }},
+                      KeyCase{"PretransformedVerticesAreNeverLit",
+                              [](StateFixture& f) {
+                                  f.fvf = ScreenFormat;
+                                  f.light(0, D3DLIGHT_DIRECTIONAL);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_TRUE(d.pretransformed);
+                                  EXPECT_FALSE(d.lighting);
+                                  EXPECT_EQ(d.lightCount, 0u);
+                              }},
+                      KeyCase{"LightingOffKeepsNoLights",
+                              [](StateFixture& f) {
+                                  f.light(0, D3DLIGHT_POINT);
+                                  f.state.setRenderState(D3DRS_LIGHTING, FALSE);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_FALSE(d.lighting);
+                                  EXPECT_EQ(d.lightCount, 0u);
+                              }},
+                      KeyCase{"StagesEndAtTheFirstDisabledOne",
+                              [](StateFixture& f) {
+                                  f.stage(1, D3DTSS_COLOROP, D3DTOP_ADD);
+                                  f.stage(3, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.stages, 2u);
+                                  EXPECT_EQ(d.combiners[1].colorOp, Key::Add);
+                                  EXPECT_EQ(d.combiners[1].colorArg2, Key::ArgCurrent);
+                              }},
+                      KeyCase{"FirstStageCurrentIsDiffuseAndDisabledAlphaPassesIt",
+                              [](StateFixture& f) {
+                                  f.stage(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+                                  f.stage(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.combiners[0].colorArg2, Key::ArgDiffuse);
+                                  EXPECT_EQ(d.combiners[0].alphaOp, Key::SelectArg1);
+                                  EXPECT_EQ(d.combiners[0].alphaArg1, Key::ArgDiffuse);
+                              }},
+                      KeyCase{"NothingBoundSamplesNothing", [](StateFixture& f) { f.kinds[0] = Key::NoTexture; },
+                              [](const Key::Description& d) { EXPECT_EQ(d.kinds[0], Key::NoTexture); }},
+                      KeyCase{"ATextureNoArgumentReadsIsNotSampled",
+                              [](StateFixture& f) {
+                                  f.stage(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+                                  f.stage(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+                                  f.stage(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+                                  f.stage(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+                              },
+                              [](const Key::Description& d) { EXPECT_EQ(d.kinds[0], Key::NoTexture); }},
+                      KeyCase{"CameraSpaceReflectionDropsTheSetIndex",
+                              [](StateFixture& f) {
+                                  f.kinds[0] = Key::TextureCube;
+                                  f.stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR | 1);
+                                  f.stage(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT3);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.kinds[0], Key::TextureCube);
+                                  EXPECT_EQ(d.coordinates[0].source, Key::CameraReflection);
+                                  EXPECT_EQ(d.coordinates[0].set, 0u);
+                                  EXPECT_TRUE(d.coordinates[0].transformed);
+                              }},
+                      KeyCase{"CameraSpacePositionAndNormal",
+                              [](StateFixture& f) {
+                                  f.stage(0, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACEPOSITION);
+                                  f.stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                                  f.stage(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.coordinates[0].source, Key::CameraPosition);
+                                  EXPECT_EQ(d.coordinates[1].source, Key::CameraNormal);
+                                  EXPECT_FALSE(d.coordinates[0].transformed);
+                              }},
+                      KeyCase{"VertexSetIndexIsKeptAndClamped",
+                              [](StateFixture& f) {
+                                  f.stage(0, D3DTSS_TEXCOORDINDEX, 1);
+                                  f.stage(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+                                  f.stage(1, D3DTSS_TEXCOORDINDEX, 12);
+                              },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.coordinates[0].source, Key::VertexSet);
+                                  EXPECT_EQ(d.coordinates[0].set, 1u);
+                                  EXPECT_EQ(d.coordinates[1].set, Key::MaxTextureSets - 1);
+                              }},
+                      KeyCase{"AnUnknownGenerationModeReadsTheVertexSet",
+                              [](StateFixture& f) { f.stage(0, D3DTSS_TEXCOORDINDEX, 0x50002); },
+                              [](const Key::Description& d) {
+                                  EXPECT_EQ(d.coordinates[0].source, Key::VertexSet);
+                                  EXPECT_EQ(d.coordinates[0].set, 2u);
+                              }},
+                      KeyCase{"SpecularSumFollowsSpecularEnable",
+                              [](StateFixture& f) { f.state.setRenderState(D3DRS_SPECULARENABLE, TRUE); },
+                              [](const Key::Description& d) { EXPECT_TRUE(d.specularAdd); }}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST(ProgramKey, StatesThatDrawTheSameShareAKeyAndOthersDoNot) {
@@ -238,7 +236,7 @@ TEST(ProgramKey, ParseRefusesWhatFormatNeverWrites) {
     ASSERT_TRUE(Key::parse((lit + zeros).c_str(), &key)) << "the base of the cases below";
     const char* const refused[] = {
         "",
-        "0000000a 00000031",                                        // too few words
+        "0000000a 00000031",  // too few words
         "0000000A 00000031 00018640 00000000 00000000 00000000 00000000 00000000 00000000 00000000",
         "0000000a 00000031 0001864 00000000 00000000 00000000 00000000 00000000 00000000 00000000",
         "0000000a 00000031 00018640 00000000 00000000 00000000 00000000 00000000 00000000 00000000 0",
@@ -260,9 +258,9 @@ TEST(DrawShape, LeavesOutWhatCannotChangeTheCodeAndKeepsWhatCan) {
     base.kinds[0] = Key::NoTexture;
     StateFixture same = base;
     same.state.setRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);  // blending is off
-    same.stage(0, D3DTSS_MINFILTER, D3DTEXF_POINT);            // nothing sampled
-    same.stage(2, D3DTSS_ALPHAOP, D3DTOP_ADD);                 // a disabled stage
-    same.state.setRenderState(D3DRS_AMBIENT, 0x00808080u);     // data
+    same.stage(0, D3DTSS_MINFILTER, D3DTEXF_POINT);           // nothing sampled
+    same.stage(2, D3DTSS_ALPHAOP, D3DTOP_ADD);                // a disabled stage
+    same.state.setRenderState(D3DRS_AMBIENT, 0x00808080u);    // data
     EXPECT_EQ(same.shape(), base.shape());
 
     StateFixture sampled;
@@ -294,11 +292,11 @@ TEST(DrawShape, ParseRefusesWhatFormatNeverWrites) {
     const size_t lights = good.find(" 1 2 ");  // one light, a spot
     ASSERT_NE(lights, std::string::npos) << good;
     const std::string refused[] = {
-        good.substr(4),                                                      // no "draw"
-        good.substr(0, good.size() - 2),                                     // cut short
-        good + " 0",                                                         // a word too many
-        good.substr(0, lights) + " 1 4 " + good.substr(lights + 5),          // no such light
-        good.substr(0, lights) + " 9 " + good.substr(lights + 3),            // nine lights
+        good.substr(4),                                              // no "draw"
+        good.substr(0, good.size() - 2),                             // cut short
+        good + " 0",                                                 // a word too many
+        good.substr(0, lights) + " 1 4 " + good.substr(lights + 5),  // no such light
+        good.substr(0, lights) + " 9 " + good.substr(lights + 3),    // nine lights
         good + "x",
     };
     for (const std::string& text : refused) EXPECT_FALSE(GlDrawShape::parse(text, &shape)) << "'" << text << "'";

@@ -32,7 +32,8 @@ protected:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(folder_);
         D3DPRESENT_PARAMETERS params = windowedParameters(D3DFMT_A8R8G8B8);
-        ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+        ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
+                                        &device),
                   S_OK);
         gl = static_cast<GlDevice*>(device);
     }
@@ -102,7 +103,9 @@ TEST_F(GlWarmUpTest, CompilesAndDrawsTheSetThenLeavesAFreshDevice) {
     const struct {
         D3DRENDERSTATETYPE state;
         DWORD expected;
-    } defaults[] = {{D3DRS_LIGHTING, TRUE}, {D3DRS_CULLMODE, D3DCULL_CCW}, {D3DRS_ALPHABLENDENABLE, FALSE},
+    } defaults[] = {{D3DRS_LIGHTING, TRUE},
+                    {D3DRS_CULLMODE, D3DCULL_CCW},
+                    {D3DRS_ALPHABLENDENABLE, FALSE},
                     {D3DRS_ZENABLE, D3DZB_TRUE}};
     for (const auto& d : defaults) {
         ASSERT_EQ(device->GetRenderState(d.state, &value), S_OK);

@@ -310,9 +310,12 @@ enum class Breaker { Player, EnemyShip, Bolts };
 
 std::string breakerName(const ::testing::TestParamInfo<Breaker>& info) {
     switch (info.param) {
-        case Breaker::Player: return "Player";
-        case Breaker::EnemyShip: return "EnemyShip";
-        case Breaker::Bolts: return "Bolts";
+        case Breaker::Player:
+            return "Player";
+        case Breaker::EnemyShip:
+            return "EnemyShip";
+        case Breaker::Bolts:
+            return "Bolts";
     }
     return "Unknown";
 }
@@ -330,7 +333,9 @@ TEST_P(FragmentsPastTheLastSlot, AreTestedByTheSameStage) {
             ship.position = at;
             context.invulnerable = true;
             break;
-        case Breaker::EnemyShip: enemy(0, at); break;
+        case Breaker::EnemyShip:
+            enemy(0, at);
+            break;
         case Breaker::Bolts:
             for (int b = 0; b < 3; ++b) bolt(b, at, 0);
             break;

@@ -611,8 +611,10 @@ constexpr float FilterReach = 2.0f;
 // its black rest.
 void overlayCover(MeshBuilder& mesh, const CockpitQuad& q, const Image& picture) {
     const float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
-    const TexelRect rect{static_cast<int>(std::lround(q.uv.u0 * width)), static_cast<int>(std::lround(q.uv.v0 * height)),
-                         static_cast<int>(std::lround(q.uv.u1 * width)), static_cast<int>(std::lround(q.uv.v1 * height))};
+    const TexelRect rect{static_cast<int>(std::lround(q.uv.u0 * width)),
+                         static_cast<int>(std::lround(q.uv.v0 * height)),
+                         static_cast<int>(std::lround(q.uv.u1 * width)),
+                         static_cast<int>(std::lround(q.uv.v1 * height))};
     for (const std::vector<TexelPoint>& piece : litTexelCover(picture, rect, FilterReach)) {
         std::vector<V> points;
         std::vector<std::pair<float, float>> uvs;

@@ -30,8 +30,10 @@ inline std::string wholeGamePlay() {
         s += wholeGamePress("F1") + wholeGamePress("PAUSE") + "until Paused 20\nframes 10\n";
         s += wholeGamePress("PAUSE") + "until Playing 20\n";
         // The next wave starts over after a lost life; the last life ends the game.
-        if (wave < WaveCount) s += "set wave " + std::to_string(wave + 1) + "\nset lives 3\n";
-        else s += "set lives 0\nset score 4000000\n";
+        if (wave < WaveCount)
+            s += "set wave " + std::to_string(wave + 1) + "\nset lives 3\n";
+        else
+            s += "set lives 0\nset score 4000000\n";
         s += wholeGamePress("F12") + "until LifeLost 20\nframes 40\n";
         if (wave < WaveCount) s += "until WaveIntro 400\nframes 30\n";
     }

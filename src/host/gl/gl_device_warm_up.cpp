@@ -90,8 +90,8 @@ UINT GlDevice::drawShapes(const GlProgramSet& set) {
     };
 
     IDirect3DVertexBuffer8* buffer = nullptr;
-    if (FAILED(CreateVertexBuffer(3 * MaxVertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
-                                  &buffer)))
+    if (FAILED(
+            CreateVertexBuffer(3 * MaxVertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer)))
         return 0;
     UINT drawn = 0;
     for (UINT i = 0; i < set.size(); ++i) {

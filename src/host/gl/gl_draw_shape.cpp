@@ -27,9 +27,12 @@ bool readWord(const std::string& text, size_t* at, DWORD* word) {
     for (; i < text.size() && i - start < 8; ++i) {
         const char c = text[i];
         DWORD nibble = 0;
-        if (c >= '0' && c <= '9') nibble = static_cast<DWORD>(c - '0');
-        else if (c >= 'a' && c <= 'f') nibble = static_cast<DWORD>(c - 'a' + 10);
-        else break;
+        if (c >= '0' && c <= '9')
+            nibble = static_cast<DWORD>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            nibble = static_cast<DWORD>(c - 'a' + 10);
+        else
+            break;
         value = (value << 4) | nibble;
     }
     if (i == start || (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' && text[i] != '\n'))
@@ -42,9 +45,10 @@ bool readWord(const std::string& text, size_t* at, DWORD* word) {
 }  // namespace
 
 const D3DRENDERSTATETYPE GlDrawShape::RenderStates[RenderStateCount] = {
-    D3DRS_LIGHTING, D3DRS_SPECULARENABLE, D3DRS_NORMALIZENORMALS, D3DRS_ALPHABLENDENABLE,
-    D3DRS_SRCBLEND, D3DRS_DESTBLEND,      D3DRS_ZENABLE,          D3DRS_ZFUNC,
-    D3DRS_ZWRITEENABLE, D3DRS_CULLMODE,   D3DRS_ZBIAS,            D3DRS_DITHERENABLE,
+    D3DRS_LIGHTING,         D3DRS_SPECULARENABLE, D3DRS_NORMALIZENORMALS,
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,       D3DRS_DESTBLEND,
+    D3DRS_ZENABLE,          D3DRS_ZFUNC,          D3DRS_ZWRITEENABLE,
+    D3DRS_CULLMODE,         D3DRS_ZBIAS,          D3DRS_DITHERENABLE,
 };
 
 const D3DTEXTURESTAGESTATETYPE GlDrawShape::StageStates[StageStateCount] = {

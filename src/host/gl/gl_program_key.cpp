@@ -88,8 +88,7 @@ GlProgramKey::GlProgramKey(const Description& d) {
     if (lighting) {
         const UINT count = std::min(d.lightCount, MaxLights);
         lights_ = put(count, LightCountShift, LightCountMask);
-        for (UINT i = 0; i < count; ++i)
-            lights_ |= put(d.lights[i], LightKindShift + LightKindBits * i, LightKindMask);
+        for (UINT i = 0; i < count; ++i) lights_ |= put(d.lights[i], LightKindShift + LightKindBits * i, LightKindMask);
     }
     for (UINT i = 0; i < stages; ++i) {
         const StageCombiner& c = d.combiners[i];
@@ -154,9 +153,12 @@ bool GlProgramKey::parse(const char* text, GlProgramKey* key) {
         for (; digits < 8; ++digits, ++at) {
             const char c = *at;
             uint32_t nibble = 0;
-            if (c >= '0' && c <= '9') nibble = static_cast<uint32_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') nibble = static_cast<uint32_t>(c - 'a' + 10);
-            else break;
+            if (c >= '0' && c <= '9')
+                nibble = static_cast<uint32_t>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                nibble = static_cast<uint32_t>(c - 'a' + 10);
+            else
+                break;
             value = (value << 4) | nibble;
         }
         if (digits != 8) return false;
@@ -208,7 +210,7 @@ GlProgramKey programKeyFor(const DeviceStateBlock& state, DWORD fvf, const GlPro
         const DWORD mode = index >> 16;
         GlProgramKey::StageCoordinates& t = d.coordinates[i];
         t.source = mode <= GlProgramKey::CameraReflection ? static_cast<GlProgramKey::CoordinateSource>(mode)
-                                                           : GlProgramKey::VertexSet;
+                                                          : GlProgramKey::VertexSet;
         t.set = std::min<DWORD>(index & 0xFFFF, GlProgramKey::MaxTextureSets - 1);
         t.transformed = (s[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF) != 0;
     }

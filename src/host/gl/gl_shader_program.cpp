@@ -166,8 +166,7 @@ std::string argumentText(GlProgramKey::CombineArg arg, UINT stage, GlProgramKey:
 
 // One operation on the components in part (".rgb" or ".a"). Arguments are never negative,
 // so only the operations that can pass 1 saturate.
-std::string operationText(GlProgramKey::CombineOp op, const std::string& a1, const std::string& a2,
-                          const char* part) {
+std::string operationText(GlProgramKey::CombineOp op, const std::string& a1, const std::string& a2, const char* part) {
     const std::string x = a1 + part, y = a2 + part;
     switch (op) {
         case GlProgramKey::SelectArg1:
