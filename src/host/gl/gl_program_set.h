@@ -19,7 +19,7 @@ namespace zarnith {
 class GlProgramSet {
 public:
     // The file's name in the data folder (the game's working directory).
-    static constexpr const char* FileName = "gl-programs.txt";
+    static constexpr const char* FileName = "gl-programs.shapes";
     static constexpr UINT Capacity = 160;
     // Larger files are not a set this program wrote.
     static constexpr size_t MaxFileSize = 256 * 1024;
