@@ -1,6 +1,7 @@
 #include "platform/math3d.h"
 
 #include "support/case_name.h"
+#include "support/matrices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,15 @@
 namespace zarnith {
 namespace {
 
+using test::expectMatrixNear;
+using test::identity;
+
 constexpr float Pi = 3.14159265f;
 
 Mat44 matrix(const float (&rows)[4][4]) {
     Mat44 m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m.m[r][c] = rows[r][c];
-    return m;
-}
-
-Mat44 identity() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
     return m;
 }
 
@@ -35,12 +33,6 @@ Vec3 transform(const Vec3& v, const Mat44& m) {
     Vec3 out;
     D3DXVec3TransformCoord(&out, &v, &m);
     return out;
-}
-
-void expectMatrixNear(const Mat44& actual, const Mat44& expected, float tolerance) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "entry m" << r + 1 << c + 1;
 }
 
 void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance) {

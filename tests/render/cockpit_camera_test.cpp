@@ -13,8 +13,11 @@ namespace zarnith {
 namespace {
 
 using test::expectMatrixNear;
-
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 // The generator's state after its first draw from the state a reset leaves.
 uint32_t afterOneDraw() {
@@ -150,11 +153,6 @@ TEST_F(CockpitTest, MeshesWithFewerSubsetsOrMaterialsSkipWhatIsMissing) {
 
 class CameraTest : public ::testing::Test {
 protected:
-    static Mat44 identity() {
-        Mat44 m;
-        D3DXMatrixIdentity(&m);
-        return m;
-    }
     static Mat44 lookAt(const Vec3& eye, const Vec3& at, const Vec3& up) {
         Mat44 m;
         D3DXMatrixLookAtLH(&m, &eye, &at, &up);

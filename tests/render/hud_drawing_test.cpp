@@ -13,6 +13,10 @@ namespace zarnith {
 namespace {
 
 using test::expectMatrixNear;
+using test::identity;
+using test::product;
+using test::scaling;
+using test::translation;
 
 class HudDrawingTest : public test::HudFixture {};
 

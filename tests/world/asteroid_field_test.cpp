@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -276,8 +277,7 @@ protected:
     }
 
     static void expectMatrixNear(const Mat44& actual, const Mat44& expected) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4) << r << "," << c;
+        test::expectMatrixNear(actual, expected, 1e-4);
     }
 
     Asteroid& add(int slot, Vec3 position, uint32_t sizeClass, int32_t kind = 0) {
@@ -290,11 +290,7 @@ protected:
     }
 
     AsteroidField field;
-    Mat44 identity = [] {
-        Mat44 m;
-        D3DXMatrixIdentity(&m);
-        return m;
-    }();
+    Mat44 identity = test::identity();
 };
 
 TEST_F(AsteroidDrawTest, CullsWithTheClassRadius) {

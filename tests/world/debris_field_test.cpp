@@ -14,7 +14,9 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
 using test::ReferenceRandom;
+using test::translation;
 
 TEST(DebrisFieldTest, ScatterDrawsXYZForEachPieceInTurn) {
     const uint32_t start = 99u;

@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 #include "world/cue_probe.h"
 #include "world/laser_bank.h"
@@ -19,6 +20,8 @@
 namespace zarnith {
 namespace {
 
+using test::expectMatrixEq;
+using test::identity;
 using test::ReferenceRandom;
 
 // The first state from which the next `count` draws pass accept.
@@ -32,12 +35,6 @@ uint32_t findState(int count, Accept accept) {
     }
     ADD_FAILURE() << "no such state";
     return 1;
-}
-
-Mat44 identity() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
-    return m;
 }
 
 Mat44 rotationY(float angle) {
@@ -541,11 +538,6 @@ protected:
     EnemyFleet fleet;
 };
 
-void expectMatrix(const Mat44& got, const Mat44& want) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(got.m[r][c], want.m[r][c]) << r << "," << c;
-}
-
 TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     // With an identity view-projection a point at z = 0.5 has a margin of 0.5 x 1.5 x 3, so
     // it is on screen exactly when |x| < 3.25.
@@ -606,7 +598,7 @@ TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
-        expectMatrix(got[i], expected[i]);
+        expectMatrixEq(got[i], expected[i]);
     }
     EXPECT_EQ(renderStates(), states);
     // One flame draw per drawn ship, none for the culled ones.

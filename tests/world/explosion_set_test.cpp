@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -117,8 +118,7 @@ protected:
         return world;
     }
     static void expectMatrixNear(const Mat44& actual, const Mat44& expected) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5) << r << "," << c;
+        test::expectMatrixNear(actual, expected, 1e-5);
     }
 
     ExplosionSet set;

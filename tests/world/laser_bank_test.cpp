@@ -12,6 +12,10 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
+using test::product;
+using test::scaling;
+using test::translation;
 
 Mat44 identityRotation() {
     Mat44 m;

@@ -16,7 +16,11 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 Vec3 transformed(const Vec3& v, const Quat& orientation) {
     Mat44 r;

@@ -14,7 +14,11 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 Mat44 rotationY(float angle) {
     Mat44 m;
