@@ -4,6 +4,7 @@
 #include "world/drawn_object_fixture.h"
 
 #include "platform/random.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -163,28 +164,39 @@ TEST_F(SmokeSetDrawTest, PuffsGrowAndDarkenWithAgeUnderTheTextureFactor) {
     smoke.releaseResources();
 }
 
-TEST_F(SmokeSetDrawTest, CullingRadiusIsThePuffsSize) {
+// At depth 0.5 under the identity the margin is 1.5 x size: a fresh puff (0.5) is in
+// view while |x| < 1.75, one of age 1 (2.5) while |x| < 4.75.
+struct SmokeCullCase {
+    const char* name;
+    float x;
+    float age;
+    bool drawn;
+};
+
+const SmokeCullCase smokeCullCases[] = {
+    {"fresh, just inside", 1.74f, 0.0f, true},
+    {"fresh, at the edge", 1.75f, 0.0f, false},
+    {"a second old, just inside", 4.7f, 1.0f, true},
+    {"a second old, at the edge", 4.75f, 1.0f, false},
+};
+
+class SmokeCull : public DrawnObjectFixture, public testing::WithParamInterface<SmokeCullCase> {};
+
+TEST_P(SmokeCull, RadiusIsThePuffsSize) {
+    const SmokeCullCase& c = GetParam();
     SmokeSet smoke;
     smoke.device = device;
     smoke.mesh = makeMesh();
-    // At depth 0.5 under the identity the margin is 1.5 x size: a fresh puff (0.5) is in
-    // view while |x| < 1.75, one of age 1 (2.5) while |x| < 4.75.
-    const struct {
-        float x;
-        float age;
-        bool drawn;
-    } cases[] = {{1.74f, 0.0f, true}, {1.75f, 0.0f, false}, {4.7f, 1.0f, true}, {4.75f, 1.0f, false}};
-    for (const auto& c : cases) {
-        smoke.clear();
-        smoke.puffs[0].alive = 1;
-        smoke.puffs[0].age = c.age;
-        smoke.puffs[0].position = Vec3{c.x, 0.0f, 0.5f};
-        device->clearLog();
-        smoke.draw(identity(), identity());
-        EXPECT_EQ(device->countOf(DeviceOp::DrawIndexedPrimitive), c.drawn ? 1u : 0u) << c.x << " " << c.age;
-    }
+    smoke.puffs[0].alive = 1;
+    smoke.puffs[0].age = c.age;
+    smoke.puffs[0].position = Vec3{c.x, 0.0f, 0.5f};
+    device->clearLog();
+    smoke.draw(identity(), identity());
+    EXPECT_EQ(device->countOf(DeviceOp::DrawIndexedPrimitive), c.drawn ? 1u : 0u) << c.x << " " << c.age;
     smoke.releaseResources();
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SmokeCull, testing::ValuesIn(smokeCullCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith
