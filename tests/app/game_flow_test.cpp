@@ -1,6 +1,7 @@
 // The flow's state steps: the title, re-entry, play, pause, lost lives, cleared waves, the
 // end of a game, the idle chain and the way out.
 #include "app/game_fixture.h"
+#include "support/case_name.h"
 
 #include <cstring>
 #include <string>
@@ -252,39 +253,46 @@ TEST_F(GameFlowTest, AWaveWithoutLimitKeepsItsMarkerExactly) {
     EXPECT_EQ(bits, marker);
 }
 
-TEST_F(GameFlowTest, EachWayOfLosingALife) {
-    struct Case {
-        const char* name;
-        void (*cause)(GameApp&, InputState&);
-        FailReason reason;
-        bool forfeits;
-    };
-    const Case cases[] = {
-        {"destroyed", [](GameApp& a, InputState&) { a.ship->health = 0.0f; }, FailReason::ShipDestroyed, true},
-        {"self-destruct", [](GameApp& a, InputState& in) {
-             a.keyTimer = 1.0f;
-             in.press(DIK_F12);
-         }, FailReason::ShipDestroyed, true},
-        {"time up", [](GameApp& a, InputState&) { a.waveTimeLeft = 0.01f; }, FailReason::TimeUp, true},
-    };
-    for (const Case& c : cases) {
-        startPlaying(2);
-        keepOneAsteroid();
-        noEnemies();
-        app->waveScore = 1234;
-        c.cause(*app, input());
-        frame();
-        letGo();
-        EXPECT_EQ(app->gameState, GameState::LifeLost) << c.name;
-        EXPECT_EQ(app->failReason, c.reason) << c.name;
-        EXPECT_EQ(app->lives, 2) << c.name;
-        EXPECT_EQ(app->waveScore, c.forfeits ? 0 : 1234) << c.name;
-        // The same wave again after six seconds.
-        EXPECT_TRUE(runUntil(GameState::WaveIntro, 400)) << c.name;
-        EXPECT_EQ(app->wave, 2u);
-        EXPECT_EQ(app->lives, 2);
-    }
+struct LifeLossCase {
+    const char* name;
+    void (*cause)(GameApp&, InputState&);
+    FailReason reason;
+    bool forfeits;
+};
+
+const LifeLossCase lifeLossCases[] = {
+    {"destroyed", [](GameApp& a, InputState&) { a.ship->health = 0.0f; }, FailReason::ShipDestroyed, true},
+    {"self-destruct",
+     [](GameApp& a, InputState& in) {
+         a.keyTimer = 1.0f;
+         in.press(DIK_F12);
+     },
+     FailReason::ShipDestroyed, true},
+    {"time up", [](GameApp& a, InputState&) { a.waveTimeLeft = 0.01f; }, FailReason::TimeUp, true},
+};
+
+class LifeLoss : public GameFlowTest, public testing::WithParamInterface<LifeLossCase> {};
+
+TEST_P(LifeLoss, EachWayOfLosingALife) {
+    const LifeLossCase& c = GetParam();
+    startPlaying(2);
+    keepOneAsteroid();
+    noEnemies();
+    app->waveScore = 1234;
+    c.cause(*app, input());
+    frame();
+    letGo();
+    EXPECT_EQ(app->gameState, GameState::LifeLost);
+    EXPECT_EQ(app->failReason, c.reason);
+    EXPECT_EQ(app->lives, 2);
+    EXPECT_EQ(app->waveScore, c.forfeits ? 0 : 1234);
+    // The same wave again after six seconds.
+    EXPECT_TRUE(runUntil(GameState::WaveIntro, 400));
+    EXPECT_EQ(app->wave, 2u);
+    EXPECT_EQ(app->lives, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, LifeLoss, testing::ValuesIn(lifeLossCases), test::CaseName());
 
 TEST_F(GameFlowTest, TheLastLifeEndsInTheHallOfFameOrTheInitials) {
     struct Case {
