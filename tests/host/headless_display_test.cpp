@@ -1,5 +1,7 @@
 #include "host/headless/headless_display.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace zarnith {
@@ -123,52 +125,57 @@ TEST_F(HeadlessDisplayTest, DeviceTypesReportTheirCaps) {
     EXPECT_EQ(device->Release(), 0u);
 }
 
-TEST_F(HeadlessDisplayTest, CreateDeviceChecksBehaviourAndParameters) {
-    struct Case {
-        const char* what;
-        D3DDEVTYPE type;
-        DWORD behavior;
-        D3DPRESENT_PARAMETERS params;
-        HRESULT result;
-    };
-    const Case cases[] = {
-        {"pure hardware", D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), S_OK},
-        {"software", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params(FALSE, 800, 600, D3DFMT_R5G6B5), S_OK},
-        {"no vertex processing named", D3DDEVTYPE_HAL, 0, params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"two kinds", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"hardware on the reference device", D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"pure with mixed processing", D3DDEVTYPE_HAL, D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"a full-screen mode not listed", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-         params(FALSE, 640, 400, D3DFMT_R5G6B5), D3DERR_INVALIDCALL},
-        {"a type not offered", D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_NOTAVAILABLE},
-    };
-    UINT made = 0;
-    UINT failed = 0;
-    for (const Case& c : cases) {
-        D3DPRESENT_PARAMETERS p = c.params;
-        IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&made);
-        EXPECT_EQ(display->CreateDevice(0, c.type, nullptr, c.behavior, &p, &device), c.result) << c.what;
-        if (SUCCEEDED(c.result)) {
-            ++made;
-            ASSERT_NE(device, nullptr);
-            EXPECT_EQ(p.BackBufferCount, 1u) << "filled in as the original platform does";
-            D3DDISPLAYMODE mode;
-            device->GetDisplayMode(&mode);
-            EXPECT_EQ(mode.Width, p.Windowed ? 1280u : p.BackBufferWidth) << c.what;
-            EXPECT_EQ(device->Release(), 0u);
-        } else {
-            ++failed;
-            EXPECT_EQ(device, nullptr) << c.what;
-        }
+struct CreateDeviceCase {
+    const char* name;
+    D3DDEVTYPE type;
+    DWORD behavior;
+    BOOL windowed;
+    UINT width, height;
+    D3DFORMAT format;
+    HRESULT result;
+};
+
+const CreateDeviceCase createDeviceCases[] = {
+    {"pure hardware", D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, TRUE, 640, 480,
+     D3DFMT_X8R8G8B8, S_OK},
+    {"software", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FALSE, 800, 600, D3DFMT_R5G6B5, S_OK},
+    {"no vertex processing named", D3DDEVTYPE_HAL, 0, TRUE, 640, 480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"two kinds", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING, TRUE,
+     640, 480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"hardware on the reference device", D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING, TRUE, 640, 480,
+     D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"pure with mixed processing", D3DDEVTYPE_HAL, D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, TRUE,
+     640, 480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"a full-screen mode not listed", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FALSE, 640, 400,
+     D3DFMT_R5G6B5, D3DERR_INVALIDCALL},
+    {"a type not offered", D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING, TRUE, 640, 480, D3DFMT_X8R8G8B8,
+     D3DERR_NOTAVAILABLE},
+};
+
+class CreateDevice : public HeadlessDisplayTest, public testing::WithParamInterface<CreateDeviceCase> {};
+
+TEST_P(CreateDevice, ChecksBehaviourAndParameters) {
+    const CreateDeviceCase& c = GetParam();
+    D3DPRESENT_PARAMETERS p = params(c.windowed, c.width, c.height, c.format);
+    UINT marker = 0;
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&marker);
+    EXPECT_EQ(display->CreateDevice(0, c.type, nullptr, c.behavior, &p, &device), c.result);
+    if (SUCCEEDED(c.result)) {
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(p.BackBufferCount, 1u) << "filled in as the original platform does";
+        D3DDISPLAYMODE mode;
+        device->GetDisplayMode(&mode);
+        EXPECT_EQ(mode.Width, p.Windowed ? 1280u : p.BackBufferWidth);
+        EXPECT_EQ(device->Release(), 0u);
+    } else {
+        EXPECT_EQ(device, nullptr);
     }
-    EXPECT_EQ(display->devicesCreated(), made);
-    EXPECT_EQ(display->failedCreations(), failed);
+    // Each attempt is counted as made or failed.
+    EXPECT_EQ(display->devicesCreated(), SUCCEEDED(c.result) ? 1u : 0u);
+    EXPECT_EQ(display->failedCreations(), SUCCEEDED(c.result) ? 0u : 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attempts, CreateDevice, testing::ValuesIn(createDeviceCases), test::CaseName());
 
 TEST_F(HeadlessDisplayTest, HardwareCreationCanBeMadeToFail) {
     display->deviceType(0, D3DDEVTYPE_HAL)->createResult = D3DERR_OUTOFVIDEOMEMORY;
