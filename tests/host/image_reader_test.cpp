@@ -79,7 +79,7 @@ void putBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
-TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
+TEST(ImageReaderTest, RefusesEveryCutPicture) {
     const std::vector<uint8_t> png = encodePicture(PictureKind::Png, 3, 2, 4, samplePixels(4));
     DecodedImage image;
     // Every cut before the end of the pixel data (the closing 12-byte chunk may be missing).
@@ -88,6 +88,20 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         EXPECT_EQ(ImageReader::read(png.data(), size, image), D3DXERR_INVALIDDATA);
         EXPECT_TRUE(image.levels.empty());
     }
+}
+
+TEST(ImageReaderTest, RefusesNoData) {
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(nullptr, 0, image), D3DXERR_INVALIDDATA);
+}
+
+struct DamagedPictureCase {
+    const char* name;
+    std::vector<uint8_t> file;
+};
+
+std::vector<DamagedPictureCase> damagedPictureCases() {
+    const std::vector<uint8_t> png = encodePicture(PictureKind::Png, 3, 2, 4, samplePixels(4));
     std::vector<uint8_t> huge = png;
     putBig(huge, 16, 16000);  // IHDR width and height
     putBig(huge, 20, 16000);
@@ -106,10 +120,7 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
     for (int i = 0; i < 16; ++i) tooManyCodes.push_back(20);
     tooManyCodes.resize(tooManyCodes.size() + 320, 0);
     tooManyCodes.insert(tooManyCodes.end(), {0xFF, 0xD9});
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-    } cases[] = {
+    return {
         {"16000 x 16000 in a few bytes", huge},
         {"wider than allowed", tooWide},
         {"zero width", zeroWide},
@@ -118,13 +129,18 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         {"JPEG table with too many codes", tooManyCodes},
         {"PNG chunk longer than the file", hugeChunk},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(ImageReader::read(test.file.data(), test.file.size(), image), D3DXERR_INVALIDDATA);
-        EXPECT_TRUE(image.levels.empty());
-    }
-    EXPECT_EQ(ImageReader::read(nullptr, 0, image), D3DXERR_INVALIDDATA);
 }
+
+class DamagedPicture : public testing::TestWithParam<DamagedPictureCase> {};
+
+TEST_P(DamagedPicture, IsRefused) {
+    const DamagedPictureCase& c = GetParam();
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(c.file.data(), c.file.size(), image), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DamagedPicture, testing::ValuesIn(damagedPictureCases()), test::CaseName());
 
 std::vector<uint8_t> corpusFile(const std::string& name) {
     std::ifstream in(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/image/" + name, std::ios::binary);
