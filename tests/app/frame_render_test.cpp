@@ -280,7 +280,7 @@ TEST_P(MenuHighlight, FallsBackToTheFirstItemOutsideTheList) {
 
 INSTANTIATE_TEST_SUITE_P(Cursors, MenuHighlight, testing::ValuesIn(menuHighlightCases), test::CaseName());
 
-TEST_F(FrameRenderTest, TextScreensAndPictures) {
+TEST_F(FrameRenderTest, TextScreens) {
     app->hallOfFame[9] = HallOfFameEntry{{'Z', 'Z', 'Z', 0}, 1234};
     enter(GameState::HallOfFameScreen);
     render();
@@ -300,28 +300,40 @@ TEST_F(FrameRenderTest, TextScreensAndPictures) {
     app->stateTimer = 0.7f;
     render();
     EXPECT_EQ(lastText(), "AB ");
-
-    const struct {
-        GameState state;
-        int image;
-    } pictures[] = {{GameState::CreditsScreen, 4}, {GameState::Briefing, 21}};
-    for (const auto& p : pictures) {
-        enter(p.state);
-        app->backBufferDesc.Width = 800;
-        app->backBufferDesc.Height = 600;
-        render();
-        const auto drawn = images();
-        ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0].number, p.image);
-        EXPECT_EQ(drawn[0].width, 640.0f);  // the same units at every resolution
-        EXPECT_EQ(drawn[0].height, 480.0f);
-        EXPECT_EQ(drawn[0].x, 0.0f);
-        // The screen camera spans the back buffer: x -400..400 maps to -1..1.
-        const Mat44 screen = device->transform(D3DTS_PROJECTION);
-        EXPECT_FLOAT_EQ(screen.m[0][0], 2.0f / 800.0f);
-        EXPECT_FLOAT_EQ(screen.m[1][1], 2.0f / 600.0f);
-    }
 }
+
+struct PictureScreenCase {
+    const char* name;
+    GameState state;
+    int image;
+};
+
+const PictureScreenCase pictureScreenCases[] = {
+    {"credits", GameState::CreditsScreen, 4},
+    {"briefing", GameState::Briefing, 21},
+};
+
+class PictureScreen : public FrameRenderTest, public testing::WithParamInterface<PictureScreenCase> {};
+
+TEST_P(PictureScreen, FillsTheScreenInTheSameUnitsAtEveryResolution) {
+    const PictureScreenCase& c = GetParam();
+    enter(c.state);
+    app->backBufferDesc.Width = 800;
+    app->backBufferDesc.Height = 600;
+    render();
+    const auto drawn = images();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].number, c.image);
+    EXPECT_EQ(drawn[0].width, 640.0f);  // the same units at every resolution
+    EXPECT_EQ(drawn[0].height, 480.0f);
+    EXPECT_EQ(drawn[0].x, 0.0f);
+    // The screen camera spans the back buffer: x -400..400 maps to -1..1.
+    const Mat44 screen = device->transform(D3DTS_PROJECTION);
+    EXPECT_FLOAT_EQ(screen.m[0][0], 2.0f / 800.0f);
+    EXPECT_FLOAT_EQ(screen.m[1][1], 2.0f / 600.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PictureScreen, testing::ValuesIn(pictureScreenCases), test::CaseName());
 
 struct WaveIntroFadeCase {
     const char* name;
