@@ -312,38 +312,46 @@ TEST_F(MenusTest, EscapeDropsAChosenModeButKeepsToggledOptions) {
     EXPECT_EQ(app->invertPitch, 0);
 }
 
-TEST_F(MenusTest, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
-    struct Case {
-        bool holdReference;
-        HRESULT expected;
-    };
-    for (const Case c : {Case{true, D3DAPPERR_NONZEROREFCOUNT}, Case{false, E_FAIL}}) {
-        TearDown();
-        SetUp();
-        openOptions();
-        host.windowSystem().clearMessageBoxes();
-        IDirect3DDevice8* held = app->device;
-        if (c.holdReference) {
-            held->AddRef();
-        } else {
-            for (HeadlessAdapter& adapter : host.display().adapters())
-                for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
-        }
-        app->optionsCursor = 0;
-        app->optionsModeIndex =
-            (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
-        app->stateTimer = 1.0f;
-        input().press(DIK_RETURN);
-        const HRESULT hr = frame();
-        input().releaseAll();
-        EXPECT_TRUE(FAILED(hr));
-        if (c.holdReference) {
-            EXPECT_EQ(hr, c.expected);
-        }
-        EXPECT_FALSE(host.windowSystem().messageBoxes().empty());
-        if (c.holdReference) held->Release();
+struct FailedModeChangeCase {
+    const char* name;
+    bool holdReference;
+    HRESULT expected;
+};
+
+const FailedModeChangeCase failedModeChangeCases[] = {
+    {"the device is still referenced", true, D3DAPPERR_NONZEROREFCOUNT},
+    {"no device can be made", false, E_FAIL},
+};
+
+class FailedModeChange : public MenusTest, public testing::WithParamInterface<FailedModeChangeCase> {};
+
+TEST_P(FailedModeChange, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
+    const FailedModeChangeCase& c = GetParam();
+    openOptions();
+    host.windowSystem().clearMessageBoxes();
+    IDirect3DDevice8* held = app->device;
+    if (c.holdReference) {
+        held->AddRef();
+    } else {
+        for (HeadlessAdapter& adapter : host.display().adapters())
+            for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
     }
+    app->optionsCursor = 0;
+    app->optionsModeIndex =
+        (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
+    app->stateTimer = 1.0f;
+    input().press(DIK_RETURN);
+    const HRESULT hr = frame();
+    input().releaseAll();
+    EXPECT_TRUE(FAILED(hr));
+    if (c.holdReference) {
+        EXPECT_EQ(hr, c.expected);
+    }
+    EXPECT_FALSE(host.windowSystem().messageBoxes().empty());
+    if (c.holdReference) held->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedModeChange, testing::ValuesIn(failedModeChangeCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

@@ -112,43 +112,53 @@ TEST_P(AwardedPoints, DivideByShotsAndScaleByDifficulty) {
 
 INSTANTIATE_TEST_SUITE_P(Hits, AwardedPoints, testing::ValuesIn(pointsCases), test::CaseName());
 
-TEST_F(WorldUpdateTest, ADestroyedEnemyScoresExplodesAndHurtsANearbyPlayer) {
-    struct Case {
-        int32_t cheat;
-        bool hurt;
-    };
-    for (const Case c : {Case{0, true}, Case{10, false}}) {
-        startPlaying();
-        emptyWorld();
-        stillShip();
-        FakeCueBuffer* hit = giveCue(&GameApp::hitCue);
-        FakeCueBuffer* boom = giveCue(&GameApp::explosion1Cue);
-        app->cheatProgress = c.cheat;
-        app->ship->health = 1.0f;
-        const Vec3 at = app->ship->getPosition();
-        EnemyShip& enemy = app->enemies->ships[3];
-        enemy = EnemyShip{};
-        enemy.alive = 1;
-        enemy.health = 0.0f;
-        enemy.position = Vec3{at.x + 10.0f, at.y, at.z};
-        app->waveScore = 0;
-        app->shotsSinceScore = 3;
+struct DestroyedEnemyCase {
+    const char* name;
+    int32_t cheat;
+    bool hurt;
+};
 
-        app->updateWorld();
-        EXPECT_EQ(enemy.alive, 0);
-        EXPECT_EQ(app->waveScore, 1666);
-        EXPECT_EQ(app->shotsSinceScore, 0u);
-        EXPECT_EQ(activeExplosions(4), 1);
-        EXPECT_EQ(boom->plays, 1);
-        if (c.hurt) {
-            EXPECT_LT(app->ship->health, 0.95f);
-            EXPECT_EQ(hit->plays, 1);
-        } else {
-            EXPECT_EQ(app->ship->health, 1.0f);
-            EXPECT_EQ(hit->plays, 0);
-        }
+const DestroyedEnemyCase destroyedEnemyCases[] = {
+    {"the blast hurts", 0, true},
+    {"not with the cheat on", 10, false},
+};
+
+class DestroyedEnemy : public WorldUpdateTest, public testing::WithParamInterface<DestroyedEnemyCase> {};
+
+TEST_P(DestroyedEnemy, ScoresExplodesAndHurtsANearbyPlayer) {
+    const DestroyedEnemyCase& c = GetParam();
+    startPlaying();
+    emptyWorld();
+    stillShip();
+    FakeCueBuffer* hit = giveCue(&GameApp::hitCue);
+    FakeCueBuffer* boom = giveCue(&GameApp::explosion1Cue);
+    app->cheatProgress = c.cheat;
+    app->ship->health = 1.0f;
+    const Vec3 at = app->ship->getPosition();
+    EnemyShip& enemy = app->enemies->ships[3];
+    enemy = EnemyShip{};
+    enemy.alive = 1;
+    enemy.health = 0.0f;
+    enemy.position = Vec3{at.x + 10.0f, at.y, at.z};
+    app->waveScore = 0;
+    app->shotsSinceScore = 3;
+
+    app->updateWorld();
+    EXPECT_EQ(enemy.alive, 0);
+    EXPECT_EQ(app->waveScore, 1666);
+    EXPECT_EQ(app->shotsSinceScore, 0u);
+    EXPECT_EQ(activeExplosions(4), 1);
+    EXPECT_EQ(boom->plays, 1);
+    if (c.hurt) {
+        EXPECT_LT(app->ship->health, 0.95f);
+        EXPECT_EQ(hit->plays, 1);
+    } else {
+        EXPECT_EQ(app->ship->health, 1.0f);
+        EXPECT_EQ(hit->plays, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cheats, DestroyedEnemy, testing::ValuesIn(destroyedEnemyCases), test::CaseName());
 
 struct DamageEffectsCase {
     const char* name;
@@ -236,6 +246,7 @@ TEST_F(WorldUpdateTest, EnginePitchAndDistanceLevels) {
     EXPECT_EQ(enemyEngine->volume, -10000);
     EXPECT_EQ(engine->frequency, 4000u);
 
+    // The speeds in turn on the running game, between the frames before and after them.
     struct SpeedCase {
         float speed;
         DWORD frequency;
