@@ -161,6 +161,7 @@ TEST(Math3dRotationTest, ZeroOrDenormalAxisGivesNoRotation) {
 // Products, transforms and inverses
 
 TEST(Math3dMatrixTest, ProductAppliesTheLeftMatrixFirst) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 s, r, t;
     D3DXMatrixScaling(&s, 2, 2, 2);
     D3DXMatrixRotationZ(&r, Pi / 2);
@@ -243,6 +244,7 @@ TEST(Math3dMatrixTest, TransformNormalIgnoresTranslation) {
 }
 
 TEST(Math3dMatrixTest, InverseTimesMatrixIsIdentity) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 s, r, t;
     D3DXMatrixScaling(&s, 2, 3, 4);
     const Vec3 axis{1, 2, 3};
@@ -278,6 +280,7 @@ TEST(Math3dMatrixTest, InverseTimesMatrixIsIdentity) {
 }
 
 TEST(Math3dMatrixTest, SingularMatrixHasNoInverse) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 flat;
     D3DXMatrixScaling(&flat, 1, 0, 1);
     Mat44 tiny;  // invertible on paper, but its determinant (1e-39) is denormal

@@ -155,6 +155,7 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
         {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},     // level with the ship: bright; half size
         {{-10, 20, -30}, 5, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
     };
+    // Every case is a contact of one radar picture, drawn in one call.
     RadarContact contacts[std::size(cases)];
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

@@ -209,6 +209,7 @@ TEST_F(LaserBankDrawTest, EachBoltInViewIsAScaledBillboardInItsOwnersColour) {
         {{0.0f, 0.0f, 0.5f}, 0, true},   {{2.4f, 0.0f, 0.5f}, 3, true},  {{2.5f, 0.0f, 0.5f}, 0, false},
         {{0.0f, -2.5f, 0.5f}, 3, false}, {{0.0f, 0.0f, 0.0f}, 0, false}, {{0.0f, 2.4f, 0.5f}, 8, true},
     };
+    // Every case is a bolt of one bank, drawn in one call: the order of the draws is checked too.
     int slot = 0;
     for (const auto& b : bolts) {
         bank.bolts[slot].alive = 1;

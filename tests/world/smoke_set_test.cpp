@@ -120,6 +120,7 @@ TEST_F(SmokeSetDrawTest, PuffsGrowAndDarkenWithAgeUnderTheTextureFactor) {
         {1.99f, 1.0f, 0x00000000u}, // 0.28 truncates to 0
         {2.0f, 3.0f, 0x00000000u},  // -1 clamps to 0
     };
+    // Every case is a puff of one set, drawn in one call: the order of the draws is checked too.
     int slot = 3;
     for (const auto& c : cases) {
         SmokePuff& p = smoke.puffs[slot++];
