@@ -197,7 +197,7 @@ public:
     static const inline Bytes Restart = {0xFF, 0xD0};
 };
 
-TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
+TEST(ImageReaderTest, JpegsWithTheirTablesDefinedBeforeUseAreRead) {
     using J = TinyJpeg;
     const J::Bytes sequential = J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::huffman(1, 0),
                                          J::scan(0x00, 0, 63), J::SequentialBlock});
@@ -221,19 +221,23 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
         EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK) << name;
         EXPECT_EQ(image.width, 40u) << name;
     }
+}
 
+struct UndefinedJpegTableCase {
+    const char* name;
+    TinyJpeg::Bytes file;
+};
+
+std::vector<UndefinedJpegTableCase> undefinedJpegTableCases() {
+    using J = TinyJpeg;
     // The picture decoder's own file with its first scan switched to tables 3, which the
     // file never defines: the decoder read uninitialised memory there.
     const J::Bytes undefinedInTheWild = corpusFile("undefined_huffman.jpg");
-    ASSERT_GT(undefinedInTheWild.size(), 600u);
 
     // A Huffman table inside an application segment is only data there.
     J::Bytes hidden = J::huffman(0, 0);
     hidden.insert(hidden.begin(), {0xFF, 0xE1, 0, static_cast<uint8_t>(hidden.size() + 2)});
-    const struct {
-        const char* name;
-        J::Bytes file;
-    } refused[] = {
+    return {
         {"the decoder's own file using undefined tables", undefinedInTheWild},
         {"sequential scan without its AC table",
          J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::scan(0x00, 0, 63),
@@ -259,14 +263,24 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
          J::join({J::quantisation(0), J::frame(false, 8, 0), hidden, J::huffman(1, 0), J::scan(0x00, 0, 63),
                   J::SequentialBlock})},
     };
-    for (const auto& test : refused) {
-        SCOPED_TRACE(test.name);
-        const char* reason = nullptr;
-        EXPECT_EQ(ImageReader::read(test.file.data(), test.file.size(), image, &reason), D3DXERR_INVALIDDATA);
-        EXPECT_TRUE(image.levels.empty());
-        ASSERT_NE(reason, nullptr);
-        EXPECT_NE(std::string(reason).find("table"), std::string::npos) << reason;
-    }
+}
+
+class UndefinedJpegTable : public testing::TestWithParam<UndefinedJpegTableCase> {};
+
+TEST_P(UndefinedJpegTable, IsRefusedNamingTheTable) {
+    const UndefinedJpegTableCase& c = GetParam();
+    DecodedImage image;
+    const char* reason = nullptr;
+    EXPECT_EQ(ImageReader::read(c.file.data(), c.file.size(), image, &reason), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(std::string(reason).find("table"), std::string::npos) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpegs, UndefinedJpegTable, testing::ValuesIn(undefinedJpegTableCases()), test::CaseName());
+
+TEST(ImageReaderTest, TheDecodersOwnFileUsingUndefinedTablesIsThere) {
+    ASSERT_GT(corpusFile("undefined_huffman.jpg").size(), 600u);
 }
 
 // A progressive JPEG whose scan data ends inside a block: the decoder's bit reader then
