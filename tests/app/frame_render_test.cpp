@@ -342,8 +342,9 @@ struct WaveIntroFadeCase {
 };
 
 const WaveIntroFadeCase waveIntroFadeCases[] = {
-    {"half a second: black", 0.5f, 0}, {"one second: still black", 1.0f, 0}, {"fading in", 1.75f, 127},
-    {"shown", 2.5f, -1},               {"fading out", 3.25f, 127},           {"four seconds: black", 4.0f, 0},
+    {"half a second: black", 0.5f, 0}, {"one second: still black", 1.0f, 0},
+    {"fading in", 1.75f, 127},         {"shown", 2.5f, -1},
+    {"fading out", 3.25f, 127},        {"four seconds: black", 4.0f, 0},
     {"after: black", 4.5f, 0},
 };
 
@@ -381,9 +382,12 @@ struct TitleFlightCase {
 };
 
 const TitleFlightCase titleFlightCases[] = {
-    {"start, looking up", 0.0f, 5, {}},  {"ten seconds: the first title", 10.0f, 5, {22}},
-    {"twenty seconds: level", 20.0f, 0, {}}, {"25 seconds: halfway up", 25.0f, 2.5f, {}},
-    {"30 seconds: the second title", 30.0f, 0, {0}}, {"39 seconds", 39.0f, 0, {0}},
+    {"start, looking up", 0.0f, 5, {}},
+    {"ten seconds: the first title", 10.0f, 5, {22}},
+    {"twenty seconds: level", 20.0f, 0, {}},
+    {"25 seconds: halfway up", 25.0f, 2.5f, {}},
+    {"30 seconds: the second title", 30.0f, 0, {0}},
+    {"39 seconds", 39.0f, 0, {0}},
 };
 
 class TitleFlight : public FrameRenderTest, public testing::WithParamInterface<TitleFlightCase> {};

@@ -161,10 +161,8 @@ struct AbsurdSizeCase {
 };
 
 const AbsurdSizeCase absurdSizeCases[] = {
-    {"no width, too tall", 0, 100000, 320, 16384},
-    {"just outside both bounds", 319, 16385, 320, 16384},
-    {"at both bounds", 320, 16384, 320, 16384},
-    {"the widest width, one line", 0xFFFFFFFFu, 1, 16384, 320},
+    {"no width, too tall", 0, 100000, 320, 16384}, {"just outside both bounds", 319, 16385, 320, 16384},
+    {"at both bounds", 320, 16384, 320, 16384},    {"the widest width, one line", 0xFFFFFFFFu, 1, 16384, 320},
     {"an ordinary size", 800, 600, 800, 600},
 };
 
@@ -398,8 +396,8 @@ struct NewScoreCase {
 
 // Against the default table 100000, 90000 ... 10000.
 const NewScoreCase newScoreCases[] = {
-    {"above the best", 100001, 0},     {"equal to the best goes below it", 100000, 1},
-    {"just below the best", 99999, 1}, {"equal to the ninth goes below it", 20000, 9},
+    {"above the best", 100001, 0},      {"equal to the best goes below it", 100000, 1},
+    {"just below the best", 99999, 1},  {"equal to the ninth goes below it", 20000, 9},
     {"just above the ninth", 20001, 8}, {"a huge score", 4000000000u, 0},
 };
 

@@ -337,8 +337,8 @@ TEST_P(FailedModeChange, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
             for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
     }
     app->optionsCursor = 0;
-    app->optionsModeIndex =
-        (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
+    app->optionsModeIndex = (static_cast<int32_t>(app->selectedModeIndex) + 1) %
+                            static_cast<int32_t>(deviceInfo().modeCount);
     app->stateTimer = 1.0f;
     input().press(DIK_RETURN);
     const HRESULT hr = frame();

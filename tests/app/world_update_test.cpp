@@ -168,7 +168,9 @@ struct DamageEffectsCase {
 };
 
 const DamageEffectsCase damageEffectsCases[] = {
-    {"0.6: neither", 0.6f, false, false}, {"0.3: smoke", 0.3f, true, false}, {"0.1: smoke and sparks", 0.1f, true, true},
+    {"0.6: neither", 0.6f, false, false},
+    {"0.3: smoke", 0.3f, true, false},
+    {"0.1: smoke and sparks", 0.1f, true, true},
 };
 
 class DamagedShip : public WorldUpdateTest, public testing::WithParamInterface<DamageEffectsCase> {};

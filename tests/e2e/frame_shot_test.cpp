@@ -38,8 +38,7 @@ TEST_P(BackBufferPixel, BecomesRgb) {
     // Two rows of three pixels, each row padded: the pitch is larger than the pixels.
     const int32_t pitch = static_cast<int32_t>(3 * bytes + 5);
     std::vector<uint8_t> bits(static_cast<size_t>(pitch) * 2, 0);
-    for (size_t row = 0; row < 2; ++row)
-        std::memset(&bits[row * static_cast<size_t>(pitch) + 3 * bytes], 0xEE, 5);
+    for (size_t row = 0; row < 2; ++row) std::memset(&bits[row * static_cast<size_t>(pitch) + 3 * bytes], 0xEE, 5);
     std::memcpy(&bits[static_cast<size_t>(pitch) + 2 * bytes], &c.pixel, bytes);  // row 1, pixel 2
 
     D3DLOCKED_RECT locked;

@@ -17,7 +17,10 @@ struct PngSizeCase {
     uint32_t width, height;
 };
 
-const PngSizeCase pngSizeCases[] = {{"1 by 1", 1, 1}, {"7 by 3", 7, 3}, {"200 by 120", 200, 120}, {"640 by 480", 640, 480}};
+const PngSizeCase pngSizeCases[] = {{"1 by 1", 1, 1},
+                                    {"7 by 3", 7, 3},
+                                    {"200 by 120", 200, 120},
+                                    {"640 by 480", 640, 480}};
 
 class PngSize : public testing::TestWithParam<PngSizeCase> {};
 

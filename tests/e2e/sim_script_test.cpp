@@ -130,11 +130,26 @@ struct KeyNameCase {
 };
 
 const KeyNameCase keyNameCases[] = {
-    {"RETURN", DIK_RETURN},     {"ESCAPE", DIK_ESCAPE},   {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
-    {"LEFT", DIK_LEFT},         {"RIGHT", DIK_RIGHT},     {"Z", DIK_Z},           {"X", DIK_X},
-    {"LCONTROL", DIK_LCONTROL}, {"NUMPAD0", DIK_NUMPAD0}, {"F12", DIK_F12},       {"LSHIFT", DIK_LSHIFT},
-    {"F1", DIK_F1},             {"PAUSE", DIK_PAUSE},     {"SPACE", DIK_SPACE},   {"BACK", DIK_BACK},
-    {"A", DIK_A},               {"M", DIK_M},             {"P", DIK_P},           {"W", DIK_W},
+    {"RETURN", DIK_RETURN},
+    {"ESCAPE", DIK_ESCAPE},
+    {"UP", DIK_UP},
+    {"DOWN", DIK_DOWN},
+    {"LEFT", DIK_LEFT},
+    {"RIGHT", DIK_RIGHT},
+    {"Z", DIK_Z},
+    {"X", DIK_X},
+    {"LCONTROL", DIK_LCONTROL},
+    {"NUMPAD0", DIK_NUMPAD0},
+    {"F12", DIK_F12},
+    {"LSHIFT", DIK_LSHIFT},
+    {"F1", DIK_F1},
+    {"PAUSE", DIK_PAUSE},
+    {"SPACE", DIK_SPACE},
+    {"BACK", DIK_BACK},
+    {"A", DIK_A},
+    {"M", DIK_M},
+    {"P", DIK_P},
+    {"W", DIK_W},
 };
 
 class SimKeyName : public testing::TestWithParam<KeyNameCase> {};

@@ -130,7 +130,6 @@ TEST(DdsReaderTest, RefusesEveryTruncation) {
         ASSERT_EQ(DdsReader::read(good.data(), size, image), D3DXERR_INVALIDDATA);
         ASSERT_TRUE(image.levels.empty());
     }
-
 }
 
 struct DamagedDdsCase {

@@ -78,8 +78,7 @@ TEST_P(DesktopHostWithoutDisplayCase, SaysWhyInTheDesktopsTermsAndOffersNoDispla
     EXPECT_FALSE(host.hasDisplay());
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, DesktopHostWithoutDisplayCase, testing::ValuesIn(noDisplayCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Displays, DesktopHostWithoutDisplayCase, testing::ValuesIn(noDisplayCases), test::CaseName());
 
 TEST(DesktopHostWithoutDisplay, OffersNoDisplaySystemButTheClocks) {
     const ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");

@@ -315,14 +315,19 @@ std::vector<DamagedFileCase> damagedFileCases() {
          {},
          2},
         {"truncated in the middle of a value",
-         header + "\"Width\"=dword:00000320\n\"Name0\"=\"AB", {{"Width", 800}}, {}, 1},
+         header + "\"Width\"=dword:00000320\n\"Name0\"=\"AB",
+         {{"Width", 800}},
+         {},
+         1},
         {"truncated in the middle of the header", "Windows Registry Edi", {}, {}, 0},
-        {"binary bytes", header + "\"Width\"=dword:00000320\n" + binaryJunk + "\"Height\"=dword:00000258\n",
+        {"binary bytes",
+         header + "\"Width\"=dword:00000320\n" + binaryJunk + "\"Height\"=dword:00000258\n",
          {{"Width", 800}, {"Height", 600}},
          {},
          2},
-        {"a huge line", header + "\"Width\"=dword:00000320\n\"Huge\"=\"" + hugeLine + "\"\n" + hugeLine +
-                            "\n\"Height\"=dword:00000258\n",
+        {"a huge line",
+         header + "\"Width\"=dword:00000320\n\"Huge\"=\"" + hugeLine + "\"\n" + hugeLine +
+             "\n\"Height\"=dword:00000258\n",
          {{"Width", 800}, {"Height", 600}},
          {},
          2},
@@ -743,13 +748,18 @@ protected:
 
 TEST_P(DefaultSettingsPathCase, FollowsTheDesktopsConfigFolder) {
     const SettingsPathCase& c = GetParam();
-    if (c.xdg != nullptr) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
-    if (c.home != nullptr) setenv("HOME", c.home, 1); else unsetenv("HOME");
+    if (c.xdg != nullptr)
+        setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (c.home != nullptr)
+        setenv("HOME", c.home, 1);
+    else
+        unsetenv("HOME");
     EXPECT_EQ(defaultSettingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Environments, DefaultSettingsPathCase, testing::ValuesIn(settingsPathCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Environments, DefaultSettingsPathCase, testing::ValuesIn(settingsPathCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

@@ -164,8 +164,7 @@ std::vector<BinaryListCase> binaryListCases() {
     BinaryXFile halfToken;
     halfToken.token(10).bytes.push_back(11);
     return {
-        {"lists one number at a time, empty lists nothing", lists.bytes,
-         {"int:1", "int:4294967295", "float:0.25"}},
+        {"lists one number at a time, empty lists nothing", lists.bytes, {"int:1", "int:4294967295", "float:0.25"}},
         {"64-bit floats", wide.bytes, {"float:0.100000001", "float:-3"}},
         {"a 16-bit string terminator", shortTerminator.bytes, {"string:s", ";", "}"}},
         {"a list longer than the file", longList.bytes, {"invalid"}},

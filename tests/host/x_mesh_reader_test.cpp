@@ -311,19 +311,23 @@ std::vector<HostileMeshCase> hostileMeshCases() {
     return {
         {"empty", {}},
         {"header only", bytesOf(header)},
-        {"wrong magic", bytesOf("xog 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
-        {"unknown float size", bytesOf("xof 0303txt 0016\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"wrong magic",
+         bytesOf("xog 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"unknown float size",
+         bytesOf("xof 0303txt 0016\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
         {"truncated", bytesOf(std::string(MultiMaterial).substr(0, 120))},
         {"huge vertex count", bytesOf(header + "Mesh { 4000000000; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")},
-        {"huge face count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 2000000000; 3;0,1,2;; }")},
-        {"huge corner count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 900000;0,1,2;; }")},
+        {"huge face count",
+         bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 2000000000; 3;0,1,2;; }")},
+        {"huge corner count",
+         bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 900000;0,1,2;; }")},
         {"index out of range", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,7;; }")},
         {"no faces", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 0;; }")},
         {"deep frames", bytesOf(deep)},
         {"empty material list", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
-                                                  " MeshMaterialList { 1; 1; 0;; } }")},
+                                                 " MeshMaterialList { 1; 1; 0;; } }")},
         {"material list of an unknown object", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
-                                                  "1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; Foo } }")},
+                                                                "1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; Foo } }")},
         {"compressed, lying total", lyingTotal},
         {"compressed, damaged block", badBlock},
         {"compressed, short total", shortTotal},
@@ -488,17 +492,28 @@ std::vector<OffLayoutCase> offLayoutCases() {
         {"text, float that reads as two", bytesOf(text + "1; 3;0,1,2;; MeshNormals { 1; 0.0;0.0.1;; 1; 3;0,0,0;; } }")},
         {"text, numbers after the data", bytesOf(text + "1; 3;0,1,2;; 7; }")},
         {"string for the face count", mesh([](BinaryWriter& w) { w.string("x"); })},
-        {"floats for the face count", mesh([](BinaryWriter& w) { w.floats({2, 3, 0, 1, 2}); })},
+        {"floats for the face count", mesh([](BinaryWriter& w) {
+             w.floats({2, 3, 0, 1, 2});
+         })},
         {"brace before the faces", mesh([](BinaryWriter& w) { w.name("MeshNormals").open().close(); })},
-        {"too few face indices", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2}); })},
-        {"list running past the data", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3, 7}); })},
-        {"numbers after the data", mesh([&](BinaryWriter& w) { faces(w); w.ints({1}); })},
-        {"mesh without a brace", [] {
+        {"too few face indices", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2});
+         })},
+        {"list running past the data", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3, 7});
+         })},
+        {"numbers after the data", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.ints({1});
+         })},
+        {"mesh without a brace",
+         [] {
              BinaryWriter w;
              w.name("Mesh").name("a").name("b").open().close();
              return w.bytes;
          }()},
-        {"too many vertices", [&] {
+        {"too many vertices",
+         [&] {
              BinaryWriter w;
              w.name("Mesh").open().ints({5}).floats(square).ints({1, 3, 0, 1, 2}).close();
              return w.bytes;
@@ -547,7 +562,9 @@ std::vector<OffLayoutCase> offLayoutCases() {
              w.name("MeshMaterialList").open().ints({1, 0});
              w.name("Material").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close().close();
          })},
-        {"face on a vertex the mesh lacks", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 4}); })},
+        {"face on a vertex the mesh lacks", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2, 4});
+         })},
         {"material list with another object among its materials", mesh([&](BinaryWriter& w) {
              faces(w);
              w.name("MeshMaterialList").open().ints({2, 2, 1, 0});
@@ -577,7 +594,8 @@ std::vector<OffLayoutCase> offLayoutCases() {
              faces(w);
              w.name("MeshMaterialList").open().ints({1, 2, 0, 0}).open().close().close();
          })},
-        {"frame with two transforms", [] {
+        {"frame with two transforms",
+         [] {
              const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
              BinaryWriter w;
              w.name("Frame").open();
@@ -589,9 +607,10 @@ std::vector<OffLayoutCase> offLayoutCases() {
         {"text, a material name glued to another character",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
                         " Material$red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
-        {"text, a mesh inside a template", bytesOf("xof 0303txt 0032\ntemplate Box {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
-                                                   " tra { }\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
-                                                   " 1; 3;0,1,2;; }\n}\n")},
+        {"text, a mesh inside a template",
+         bytesOf("xof 0303txt 0032\ntemplate Box {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
+                 " tra { }\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+                 " 1; 3;0,1,2;; }\n}\n")},
         {"text, a face of two corners", bytesOf(text + "1; 2;0,1;; }")},
         {"text, a material name glued to a number",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
@@ -599,7 +618,8 @@ std::vector<OffLayoutCase> offLayoutCases() {
         {"text, a stray template keyword",
          bytesOf("xof 0303txt 0032\ntemplate ;\nFrame inner {\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
                  " 1; 3;0,1,2;; }\n}\n")},
-        {"text, a template left open", bytesOf("xof 0303txt 0032\ntemplate Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n")},
+        {"text, a template left open",
+         bytesOf("xof 0303txt 0032\ntemplate Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n")},
         {"text, a number where an object belongs", bytesOf("xof 0303txt 0032\n12 { }\n" + text + "1; 3;0,1,2;; }")},
     };
 }

@@ -318,7 +318,15 @@ struct TextureExCase {
 const TextureExCase textureExCases[] = {
     // What the bitmap font asks for.
     {"font", D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, 0, 2, 1, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
-    {"file format", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, 0, 2, 2, D3DFMT_A8R8G8B8,
+    {"file format",
+     D3DX_DEFAULT,
+     D3DX_DEFAULT,
+     D3DX_DEFAULT,
+     D3DFMT_UNKNOWN,
+     0,
+     2,
+     2,
+     D3DFMT_A8R8G8B8,
      {0x00, 0x00, 0xFF, 0x80}},
     {"R5G6B5", 0, 0, 1, D3DFMT_R5G6B5, 0, 2, 1, D3DFMT_R5G6B5, {0x00, 0xF8}},
     {"A4R4G4B4", 0, 0, 1, D3DFMT_A4R4G4B4, 0, 2, 1, D3DFMT_A4R4G4B4, {0x00, 0x8F}},

@@ -55,8 +55,7 @@ TEST_P(D3dxLoaderArguments, AreCheckedAndOutputsCleared) {
     ID3DXBuffer* adjacency = reinterpret_cast<ID3DXBuffer*>(garbage);
     ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(garbage);
     DWORD materialCount = 7;
-    EXPECT_EQ(D3DXLoadMeshFromX(c.file, 0, dev, &adjacency, &materials, &materialCount,
-                                c.output ? &mesh : nullptr),
+    EXPECT_EQ(D3DXLoadMeshFromX(c.file, 0, dev, &adjacency, &materials, &materialCount, c.output ? &mesh : nullptr),
               c.expected);
     if (c.output) {
         EXPECT_EQ(mesh, nullptr);

@@ -68,15 +68,9 @@ struct RotationEntriesCase {
 };
 
 const RotationEntriesCase rotationEntriesCases[] = {
-    {"X",
-     D3DXMatrixRotationX,
-     {{1, 0, 0, 0}, {0, entryCos, entrySin, 0}, {0, -entrySin, entryCos, 0}, {0, 0, 0, 1}}},
-    {"Y",
-     D3DXMatrixRotationY,
-     {{entryCos, 0, -entrySin, 0}, {0, 1, 0, 0}, {entrySin, 0, entryCos, 0}, {0, 0, 0, 1}}},
-    {"Z",
-     D3DXMatrixRotationZ,
-     {{entryCos, entrySin, 0, 0}, {-entrySin, entryCos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+    {"X", D3DXMatrixRotationX, {{1, 0, 0, 0}, {0, entryCos, entrySin, 0}, {0, -entrySin, entryCos, 0}, {0, 0, 0, 1}}},
+    {"Y", D3DXMatrixRotationY, {{entryCos, 0, -entrySin, 0}, {0, 1, 0, 0}, {entrySin, 0, entryCos, 0}, {0, 0, 0, 1}}},
+    {"Z", D3DXMatrixRotationZ, {{entryCos, entrySin, 0, 0}, {-entrySin, entryCos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
 };
 
 class RotationEntries : public testing::TestWithParam<RotationEntriesCase> {};

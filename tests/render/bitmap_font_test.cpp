@@ -100,7 +100,10 @@ struct WidthTableCase {
 };
 
 const WidthTableCase widthTableCases[] = {
-    {"empty", 0, 0}, {"one short", 255, 0}, {"full", 256, 1}, {"longer than the table", 300, 1},
+    {"empty", 0, 0},
+    {"one short", 255, 0},
+    {"full", 256, 1},
+    {"longer than the table", 300, 1},
 };
 
 class FontWidthTable : public BitmapFontTest, public testing::WithParamInterface<WidthTableCase> {};
@@ -150,7 +153,7 @@ struct TextLengthCase {
 };
 
 const TextLengthCase textLengthCases[] = {
-    {"empty draws nothing", 0, false, 0}, {"one character", 1, true, 2}, {"eighty", 80, true, 160},
+    {"empty draws nothing", 0, false, 0}, {"one character", 1, true, 2},           {"eighty", 80, true, 160},
     {"eighty one is cut", 81, true, 160}, {"five hundred is cut", 500, true, 160},
 };
 

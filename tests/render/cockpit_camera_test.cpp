@@ -119,8 +119,8 @@ struct PanelLightsCase {
 };
 
 const PanelLightsCase panelLightsCases[] = {
-    {"half", 0.5f, false},      {"two tenths", 0.2f, false}, {"none", 0.0f, false},
-    {"below none", -1.0f, false}, {"a tenth", 0.1f, true},   {"0.19", 0.19f, true},
+    {"half", 0.5f, false},        {"two tenths", 0.2f, false}, {"none", 0.0f, false},
+    {"below none", -1.0f, false}, {"a tenth", 0.1f, true},     {"0.19", 0.19f, true},
 };
 
 class CockpitPanelLights : public CockpitTest, public testing::WithParamInterface<PanelLightsCase> {};

@@ -150,9 +150,9 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
         DWORD factor;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 20, 248, 168, 4.8f, 0xFFFFFF},      // ahead on the axis: the centre, bright
-        {{100, 0, 10}, 20, 272, 168, 4.8f, 0xFFFFFF},    // 100 right: 24 pixels right
-        {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},     // level with the ship: bright; half size
+        {{0, 0, 50}, 20, 248, 168, 4.8f, 0xFFFFFF},           // ahead on the axis: the centre, bright
+        {{100, 0, 10}, 20, 272, 168, 4.8f, 0xFFFFFF},         // 100 right: 24 pixels right
+        {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},          // level with the ship: bright; half size
         {{-10, 20, -30}, 5, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
     };
     // Every case is a contact of one radar picture, drawn in one call.
@@ -183,7 +183,7 @@ TEST_F(RadarTest, PassesRunAsteroidsThenSatellitesThenEnemiesWithTheirDots) {
     // Listed out of kind order, with a kind the radar has no pass for.
     const Vec3 ahead{0, 0, 10};
     const RadarContact contacts[] = {
-        {ahead, Radar::EnemyDot, 15.0f}, {ahead, Radar::SatelliteDot, 20.0f}, {ahead, 3, 20.0f},
+        {ahead, Radar::EnemyDot, 15.0f},    {ahead, Radar::SatelliteDot, 20.0f}, {ahead, 3, 20.0f},
         {ahead, Radar::AsteroidDot, 20.0f}, {ahead, Radar::SatelliteDot, 10.0f},
     };
     device->clearLog();
@@ -286,10 +286,8 @@ struct GaugeBlinkCase {
 };
 
 const GaugeBlinkCase gaugeBlinkCases[] = {
-    {"exactly 0.2 blinks", 0.2f, 0.3f, 2},
-    {"not above 0.25 of the phase: off", 0.2f, 0.25f, 1},
-    {"a tenth, blink on", 0.1f, 0.5f, 2},
-    {"nothing but the outline", 0.0f, 0.4f, 1},
+    {"exactly 0.2 blinks", 0.2f, 0.3f, 2}, {"not above 0.25 of the phase: off", 0.2f, 0.25f, 1},
+    {"a tenth, blink on", 0.1f, 0.5f, 2},  {"nothing but the outline", 0.0f, 0.4f, 1},
     {"above 0.2: bars", 0.21f, 0.4f, 3},
 };
 

@@ -207,8 +207,7 @@ struct ResetFormatCase {
 };
 
 // Windowed the back buffer follows the desktop; full screen it keeps the mode's format.
-const ResetFormatCase resetFormatCases[] = {{"windowed", true, D3DFMT_A8R8G8B8},
-                                            {"full screen", false, D3DFMT_R5G6B5}};
+const ResetFormatCase resetFormatCases[] = {{"windowed", true, D3DFMT_A8R8G8B8}, {"full screen", false, D3DFMT_R5G6B5}};
 
 class DeviceReset : public AppShellTest, public testing::WithParamInterface<ResetFormatCase> {};
 

@@ -78,8 +78,7 @@ TEST_P(FrameTimerWithoutFrequency, FallsBackToMillisecondClock) {
     EXPECT_EQ(1, windows().frequencyQueries);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counters, FrameTimerWithoutFrequency, testing::ValuesIn(noFrequencyCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Counters, FrameTimerWithoutFrequency, testing::ValuesIn(noFrequencyCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith::fakes

@@ -102,8 +102,7 @@ TEST_P(SoundBankCueArguments, CreateCueChecksThemAndLeavesTheCueEmptyOnFailure) 
     SoundBank bank;
     ASSERT_EQ(S_OK, bank.initialize(windows().handle, DSSCL_PRIORITY, 2, 22050, 16));
     SoundCue* cue = reinterpret_cast<SoundCue*>(static_cast<uintptr_t>(0x10));
-    EXPECT_EQ(c.expected,
-              bank.createCue(c.output ? &cue : nullptr, c.file, DSBCAPS_CTRLVOLUME, GUID_NULL, c.buffers));
+    EXPECT_EQ(c.expected, bank.createCue(c.output ? &cue : nullptr, c.file, DSBCAPS_CTRLVOLUME, GUID_NULL, c.buffers));
     if (c.output) {
         EXPECT_EQ(nullptr, cue);
     }

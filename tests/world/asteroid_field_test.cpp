@@ -196,10 +196,8 @@ struct TumbleCase {
 };
 
 const TumbleCase tumbleCases[] = {
-    {"exactly 2 pi stays", 6.2831855f, 0.0f, 6.2831855f},
-    {"above wraps down", 6.3f, 0.1f, 6.4f - 6.2831855f},
-    {"below zero wraps up", 0.05f, -0.15f, -0.1f + 6.2831855f},
-    {"exactly 0 stays", 0.0f, 0.0f, 0.0f},
+    {"exactly 2 pi stays", 6.2831855f, 0.0f, 6.2831855f},       {"above wraps down", 6.3f, 0.1f, 6.4f - 6.2831855f},
+    {"below zero wraps up", 0.05f, -0.15f, -0.1f + 6.2831855f}, {"exactly 0 stays", 0.0f, 0.0f, 0.0f},
     {"within the turn", 3.0f, 0.16333334f, 3.0f + 0.16333334f},
 };
 
@@ -317,10 +315,10 @@ struct AsteroidCullCase {
 };
 
 const AsteroidCullCase asteroidCullCases[] = {
-    {"class 1 just inside", 6.99f, 1, true}, {"class 1 at the edge", 7.0f, 1, false},
-    {"class 2 just inside", 3.99f, 2, true}, {"class 2 at the edge", 4.0f, 2, false},
-    {"class 4 just inside", 2.49f, 4, true}, {"class 4 at the edge", 2.5f, 4, false},
-    {"class 5 inside", 2.1f, 5, true},       {"class 5 outside", 2.3f, 5, false},
+    {"class 1 just inside", 6.99f, 1, true},  {"class 1 at the edge", 7.0f, 1, false},
+    {"class 2 just inside", 3.99f, 2, true},  {"class 2 at the edge", 4.0f, 2, false},
+    {"class 4 just inside", 2.49f, 4, true},  {"class 4 at the edge", 2.5f, 4, false},
+    {"class 5 inside", 2.1f, 5, true},        {"class 5 outside", 2.3f, 5, false},
     {"class 3 in the middle", 0.0f, 3, true},
 };
 
@@ -404,7 +402,9 @@ struct MarkerDistanceCase {
 };
 
 const MarkerDistanceCase markerDistanceCases[] = {
-    {"just under 32", 31.9f, 0}, {"exactly 32", 32.0f, 2}, {"40", 40.0f, 2},
+    {"just under 32", 31.9f, 0},
+    {"exactly 32", 32.0f, 2},
+    {"40", 40.0f, 2},
 };
 
 class AsteroidMarkerDistance : public AsteroidMarkerTest, public testing::WithParamInterface<MarkerDistanceCase> {};
@@ -416,8 +416,7 @@ TEST_P(AsteroidMarkerDistance, OnlyAsteroidsAtLeast32UnitsAwayGetMarkers) {
     EXPECT_EQ(drawn().size(), c.markers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Distances, AsteroidMarkerDistance, testing::ValuesIn(markerDistanceCases),
-                         test::CaseName());
+INSTANTIATE_TEST_SUITE_P(Distances, AsteroidMarkerDistance, testing::ValuesIn(markerDistanceCases), test::CaseName());
 
 TEST_F(AsteroidMarkerTest, TheMarkerDistanceIsMeasuredFromThePlayer) {
     add(0, Vec3{0.0f, 0.0f, 40.0f}, 1);

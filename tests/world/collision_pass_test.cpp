@@ -228,8 +228,8 @@ struct FragmentCase {
 };
 
 const FragmentCase fragmentCases[] = {
-    {"class 1 at 1", 1, 1.0f, 3},   {"class 1 at 1.4", 1, 1.4f, 3}, {"class 1 at 0.8", 1, 0.8f, 2},
-    {"class 2 at 1", 2, 1.0f, 2},   {"class 2 at 1.4", 2, 1.4f, 2}, {"class 3 at 1", 3, 1.0f, 0},
+    {"class 1 at 1", 1, 1.0f, 3}, {"class 1 at 1.4", 1, 1.4f, 3}, {"class 1 at 0.8", 1, 0.8f, 2},
+    {"class 2 at 1", 2, 1.0f, 2}, {"class 2 at 1.4", 2, 1.4f, 2}, {"class 3 at 1", 3, 1.0f, 0},
 };
 
 class BrokenAsteroid : public CollisionPassTest, public testing::WithParamInterface<FragmentCase> {};
@@ -264,14 +264,10 @@ struct ScoringCase {
 };
 
 const ScoringCase scoringCases[] = {
-    {"class 2 after 3 shots", 2, 3, 1.0f, 1000},
-    {"class 1 at difficulty 1.4", 1, 1, 1.4f, 5600},
-    {"no shot counted counts as one", 1, 0, 1.0f, 4000},
-    {"class 3 at difficulty 0.6", 3, 2, 0.6f, 600},
-    {"class 2 after 7 shots at 0.8", 2, 7, 0.8f, 342},
-    {"backdrop class 5 is worth nothing", 5, 1, 1.0f, 0},
-    {"an enemy ship after 3 shots", 0, 3, 1.0f, 166},
-    {"an enemy ship at 1.4", 0, 1, 1.4f, 700},
+    {"class 2 after 3 shots", 2, 3, 1.0f, 1000},         {"class 1 at difficulty 1.4", 1, 1, 1.4f, 5600},
+    {"no shot counted counts as one", 1, 0, 1.0f, 4000}, {"class 3 at difficulty 0.6", 3, 2, 0.6f, 600},
+    {"class 2 after 7 shots at 0.8", 2, 7, 0.8f, 342},   {"backdrop class 5 is worth nothing", 5, 1, 1.0f, 0},
+    {"an enemy ship after 3 shots", 0, 3, 1.0f, 166},    {"an enemy ship at 1.4", 0, 1, 1.4f, 700},
 };
 
 class ScoringHit : public CollisionPassTest, public testing::WithParamInterface<ScoringCase> {};
@@ -324,9 +320,12 @@ enum class Breaker { Player, EnemyShip, Bolts };
 
 std::string breakerName(const ::testing::TestParamInfo<Breaker>& info) {
     switch (info.param) {
-        case Breaker::Player: return "Player";
-        case Breaker::EnemyShip: return "EnemyShip";
-        case Breaker::Bolts: return "Bolts";
+        case Breaker::Player:
+            return "Player";
+        case Breaker::EnemyShip:
+            return "EnemyShip";
+        case Breaker::Bolts:
+            return "Bolts";
     }
     return "Unknown";
 }
@@ -344,7 +343,9 @@ TEST_P(FragmentsPastTheLastSlot, AreTestedByTheSameStage) {
             ship.position = at;
             context.invulnerable = true;
             break;
-        case Breaker::EnemyShip: enemy(0, at); break;
+        case Breaker::EnemyShip:
+            enemy(0, at);
+            break;
         case Breaker::Bolts:
             for (int b = 0; b < 3; ++b) bolt(b, at, 0);
             break;
@@ -567,7 +568,9 @@ struct SatelliteLossCase {
 };
 
 const SatelliteLossCase satelliteLossCases[] = {
-    {"one in play", true, 1}, {"two in play", true, 2}, {"one in the demonstration", false, 1},
+    {"one in play", true, 1},
+    {"two in play", true, 2},
+    {"one in the demonstration", false, 1},
 };
 
 class SatelliteLoss : public CollisionPassTest, public testing::WithParamInterface<SatelliteLossCase> {};

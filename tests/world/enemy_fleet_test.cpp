@@ -312,8 +312,9 @@ struct AimCase {
 };
 
 const AimCase aimCases[] = {
-    {"0.1", 0.1f, 0},        {"0.16: just under one iteration", 0.16f, 0}, {"negative", -1.0f, 0},
-    {"0.17: just over one", 0.17f, 1}, {"0.4", 0.4f, 2},
+    {"0.1", 0.1f, 0},       {"0.16: just under one iteration", 0.16f, 0},
+    {"negative", -1.0f, 0}, {"0.17: just over one", 0.17f, 1},
+    {"0.4", 0.4f, 2},
 };
 
 class EnemyAim : public EnemySteeringTest, public testing::WithParamInterface<AimCase> {};
@@ -431,10 +432,8 @@ struct EnemyLeashCase {
 };
 
 const EnemyLeashCase enemyLeashCases[] = {
-    {"exactly 256", {256.0f, 0.0f, 0.0f}, false},
-    {"255.5", {255.5f, 0.0f, 0.0f}, false},
-    {"256.5 along +x", {256.5f, 0.0f, 0.0f}, true},
-    {"256.5 along -z", {0.0f, 0.0f, -256.5f}, true},
+    {"exactly 256", {256.0f, 0.0f, 0.0f}, false},   {"255.5", {255.5f, 0.0f, 0.0f}, false},
+    {"256.5 along +x", {256.5f, 0.0f, 0.0f}, true}, {"256.5 along -z", {0.0f, 0.0f, -256.5f}, true},
     {"300 above", {0.0f, 300.0f, 0.0f}, true},
 };
 

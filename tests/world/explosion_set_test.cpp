@@ -138,8 +138,11 @@ struct FireballFrameCase {
 };
 
 const FireballFrameCase fireballFrameCases[] = {
-    {"new", 0.0f, 0}, {"just under a second", 0.999f, 29}, {"one second", 1.0f, 30},
-    {"1.99 seconds", 1.99f, 59}, {"two seconds holds the last frame", 2.0f, 59},
+    {"new", 0.0f, 0},
+    {"just under a second", 0.999f, 29},
+    {"one second", 1.0f, 30},
+    {"1.99 seconds", 1.99f, 59},
+    {"two seconds holds the last frame", 2.0f, 59},
 };
 
 class FireballFrame : public ExplosionDrawTest, public testing::WithParamInterface<FireballFrameCase> {};
@@ -190,9 +193,8 @@ struct ShockwaveFadeCase {
 };
 
 const ShockwaveFadeCase shockwaveFadeCases[] = {
-    {"new", 0.0f, 0x00FFFFFFu},       {"one second", 1.0f, 0x007F7F7Fu},
-    {"1.5 seconds", 1.5f, 0x003F3F3Fu}, {"1.99 seconds", 1.99f, 0x00000000u},
-    {"two seconds", 2.0f, 0x00000000u},
+    {"new", 0.0f, 0x00FFFFFFu},           {"one second", 1.0f, 0x007F7F7Fu},  {"1.5 seconds", 1.5f, 0x003F3F3Fu},
+    {"1.99 seconds", 1.99f, 0x00000000u}, {"two seconds", 2.0f, 0x00000000u},
 };
 
 class ShockwaveFade : public ExplosionDrawTest, public testing::WithParamInterface<ShockwaveFadeCase> {};

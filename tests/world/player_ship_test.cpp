@@ -176,10 +176,8 @@ struct SpinDampingCase {
 };
 
 const SpinDampingCase spinDampingCases[] = {
-    {"whole", 1.0f, 0.91f},
-    {"just above a fifth", std::nextafter(0.2f, 1.0f), 0.91f},
-    {"a fifth", 0.2f, 0.99f},
-    {"none", 0.0f, 0.99f},
+    {"whole", 1.0f, 0.91f},       {"just above a fifth", std::nextafter(0.2f, 1.0f), 0.91f},
+    {"a fifth", 0.2f, 0.99f},     {"none", 0.0f, 0.99f},
     {"below none", -3.0f, 0.99f},
 };
 

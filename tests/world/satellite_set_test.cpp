@@ -48,8 +48,12 @@ struct PlaceCountCase {
 };
 
 const PlaceCountCase placeCountCases[] = {
-    {"more than the table", 12, 8}, {"a full table", 8, 8}, {"one", 1, 1},
-    {"none", 0, 0},                 {"minus one", -1, 0},   {"the most negative count", INT32_MIN, 0},
+    {"more than the table", 12, 8},
+    {"a full table", 8, 8},
+    {"one", 1, 1},
+    {"none", 0, 0},
+    {"minus one", -1, 0},
+    {"the most negative count", INT32_MIN, 0},
 };
 
 class SatellitePlaceCount : public testing::TestWithParam<PlaceCountCase> {};
