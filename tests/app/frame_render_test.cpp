@@ -442,38 +442,45 @@ TEST_F(FrameRenderTest, TitleCameraAtTimeZeroTurnsByTheStartQuaternion) {
         }
 }
 
-TEST_F(FrameRenderTest, HudPlacementsFollowTheBackBufferSize) {
+struct HudSizeCase {
+    const char* name;
+    UINT w, h;
+};
+
+const HudSizeCase hudSizeCases[] = {{"640 by 480", 640, 480}, {"800 by 600", 800, 600}};
+
+class HudPlacement : public FrameRenderTest, public testing::WithParamInterface<HudSizeCase> {};
+
+TEST_P(HudPlacement, FollowsTheBackBufferSize) {
+    const HudSizeCase& c = GetParam();
     startPlaying(1);
     app->lives = 2;
     app->cheatProgress = 10;
-    struct Case {
-        UINT w, h;
-    };
-    for (const Case c : {Case{640, 480}, Case{800, 600}}) {
-        app->backBufferDesc.Width = c.w;
-        app->backBufferDesc.Height = c.h;
-        const float hw = c.w * 0.5f, hh = c.h * 0.5f;
-        app->waveTimeLeft = 75.5f;
-        render();
-        const auto drawn = images();
-        ASSERT_EQ(numbers(drawn), (std::vector<int>{15, 23, 27, 19}));
-        const float places[4][4] = {{72 - hw, hh - 12, 128, 16},
-                                    {hw - 36, 40 - hh, 128, 16},
-                                    {78 - hw, 40 - hh, 256, 16},
-                                    {0, 20 - hh, 256, 32}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(drawn[i].x, places[i][0]) << c.w << " image " << i;
-            EXPECT_EQ(drawn[i].y, places[i][1]) << c.w << " image " << i;
-            EXPECT_EQ(drawn[i].width, places[i][2]);
-            EXPECT_EQ(drawn[i].height, places[i][3]);
-        }
-        float x = 0, y = 0;
-        EXPECT_EQ(lastText(&x, &y), "1:15");
-        EXPECT_EQ(x, 6.0f);
-        EXPECT_EQ(y, c.h - 38.0f);
-        EXPECT_EQ(device->textureStageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
+    app->backBufferDesc.Width = c.w;
+    app->backBufferDesc.Height = c.h;
+    const float hw = c.w * 0.5f, hh = c.h * 0.5f;
+    app->waveTimeLeft = 75.5f;
+    render();
+    const auto drawn = images();
+    ASSERT_EQ(numbers(drawn), (std::vector<int>{15, 23, 27, 19}));
+    const float places[4][4] = {{72 - hw, hh - 12, 128, 16},
+                                {hw - 36, 40 - hh, 128, 16},
+                                {78 - hw, 40 - hh, 256, 16},
+                                {0, 20 - hh, 256, 32}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn[i].x, places[i][0]) << c.w << " image " << i;
+        EXPECT_EQ(drawn[i].y, places[i][1]) << c.w << " image " << i;
+        EXPECT_EQ(drawn[i].width, places[i][2]);
+        EXPECT_EQ(drawn[i].height, places[i][3]);
     }
+    float x = 0, y = 0;
+    EXPECT_EQ(lastText(&x, &y), "1:15");
+    EXPECT_EQ(x, 6.0f);
+    EXPECT_EQ(y, c.h - 38.0f);
+    EXPECT_EQ(device->textureStageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudPlacement, testing::ValuesIn(hudSizeCases), test::CaseName());
 
 struct ScoreTextCase {
     const char* name;
