@@ -2,6 +2,7 @@
 // each state with its images, texts, cameras, blend and depth settings, the HUD placements,
 // the fades, and the end of the program.
 #include "app/game_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -206,62 +207,80 @@ TEST_F(FrameRenderTest, ViewProjectionIsTheLastFramesViewAndProjection) {
     EXPECT_NE(std::memcmp(&app->projection, &oldProjection, sizeof(Mat44)), 0);
 }
 
-TEST_F(FrameRenderTest, MenuScreensPlaceTheirImagesAndMenu) {
+struct MenuScreenCase {
+    const char* name;
+    GameState state;
+    std::vector<int> images;
+    int left;
+};
+
+const MenuScreenCase menuScreenCases[] = {
+    {"main menu", GameState::MainMenu, {0, 22}, 150},
+    {"difficulty menu", GameState::DifficultyMenu, {0, 22}, 180},
+    {"options", GameState::OptionsMenu, {0, 22, 3}, 60},
+};
+
+class MenuScreen : public FrameRenderTest, public testing::WithParamInterface<MenuScreenCase> {};
+
+TEST_P(MenuScreen, PlacesItsImagesAndMenu) {
+    const MenuScreenCase& c = GetParam();
     static const char* const items[] = {"NEW GAME", "OPTIONS", "EXIT"};
-    struct Case {
-        GameState state;
-        std::vector<int> images;
-        int left;
-    };
-    const Case cases[] = {
-        {GameState::MainMenu, {0, 22}, 150},
-        {GameState::DifficultyMenu, {0, 22}, 180},
-        {GameState::OptionsMenu, {0, 22, 3}, 60},
-    };
-    for (const Case& c : cases) {
-        enter(c.state);
-        for (int i = 0; i < 3; ++i) app->menuItems[i] = items[i];
-        app->menuItemCount = 3;
-        app->menuCursor = app->optionsCursor = 2;
-        render();
-        const auto drawn = images();
-        EXPECT_EQ(numbers(drawn), c.images);
-        EXPECT_EQ(drawn[0].y, 200.0f);
-        EXPECT_EQ(drawn[0].width, 512.0f);
-        EXPECT_EQ(drawn[0].height, 64.0f);
-        EXPECT_EQ(drawn[1].y, -216.0f);
-        if (c.images.size() == 3) {
-            EXPECT_EQ(drawn[2].y, 160.0f);
-        }
-        for (const Image& i : drawn) EXPECT_EQ(i.grey, -1);
-        float x = 0, y = 0;
-        EXPECT_EQ(lastText(&x, &y), "exit");  // the selected item, in its lower-case cells
-        EXPECT_EQ(x, static_cast<float>(c.left));
-        EXPECT_EQ(y, 195.0f + 60.0f);  // (480 - 90) / 2, third row
-        EXPECT_EQ(drawsOf(*app->skybox), 1u);
-        EXPECT_EQ(drawsOf(*app->menuShadeMesh), 1u);
-        EXPECT_EQ(drawsOf(*app->shadeMesh), 0u);
+    enter(c.state);
+    for (int i = 0; i < 3; ++i) app->menuItems[i] = items[i];
+    app->menuItemCount = 3;
+    app->menuCursor = app->optionsCursor = 2;
+    render();
+    const auto drawn = images();
+    EXPECT_EQ(numbers(drawn), c.images);
+    EXPECT_EQ(drawn[0].y, 200.0f);
+    EXPECT_EQ(drawn[0].width, 512.0f);
+    EXPECT_EQ(drawn[0].height, 64.0f);
+    EXPECT_EQ(drawn[1].y, -216.0f);
+    if (c.images.size() == 3) {
+        EXPECT_EQ(drawn[2].y, 160.0f);
     }
+    for (const Image& i : drawn) EXPECT_EQ(i.grey, -1);
+    float x = 0, y = 0;
+    EXPECT_EQ(lastText(&x, &y), "exit");  // the selected item, in its lower-case cells
+    EXPECT_EQ(x, static_cast<float>(c.left));
+    EXPECT_EQ(y, 195.0f + 60.0f);  // (480 - 90) / 2, third row
+    EXPECT_EQ(drawsOf(*app->skybox), 1u);
+    EXPECT_EQ(drawsOf(*app->menuShadeMesh), 1u);
+    EXPECT_EQ(drawsOf(*app->shadeMesh), 0u);
 }
 
-TEST_F(FrameRenderTest, MenuHighlightFallsBackToTheFirstItemOutsideTheList) {
+INSTANTIATE_TEST_SUITE_P(Screens, MenuScreen, testing::ValuesIn(menuScreenCases), test::CaseName());
+
+struct MenuHighlightCase {
+    const char* name;
+    int cursor;
+    const char* last;
+};
+
+const MenuHighlightCase menuHighlightCases[] = {
+    {"on the second item", 1, "cd"},
+    {"past the list", 9, "CD"},
+    {"before the list", -1, "CD"},
+    {"on the first item", 0, "CD"},
+};
+
+class MenuHighlight : public FrameRenderTest, public testing::WithParamInterface<MenuHighlightCase> {};
+
+TEST_P(MenuHighlight, FallsBackToTheFirstItemOutsideTheList) {
+    const MenuHighlightCase& c = GetParam();
     static const char* const items[] = {"AB", "CD"};
     enter(GameState::MainMenu);
     app->menuItems[0] = items[0];
     app->menuItems[1] = items[1];
     app->menuItemCount = 2;
-    const struct {
-        int cursor;
-        const char* last;
-    } cases[] = {{1, "cd"}, {9, "CD"}, {-1, "CD"}, {0, "CD"}};
-    for (const auto& c : cases) {
-        app->menuCursor = c.cursor;
-        render();
-        EXPECT_EQ(lastText(), c.last) << c.cursor;
-    }
+    app->menuCursor = c.cursor;
+    render();
+    EXPECT_EQ(lastText(), c.last) << c.cursor;
 }
 
-TEST_F(FrameRenderTest, TextScreensAndPictures) {
+INSTANTIATE_TEST_SUITE_P(Cursors, MenuHighlight, testing::ValuesIn(menuHighlightCases), test::CaseName());
+
+TEST_F(FrameRenderTest, TextScreens) {
     app->hallOfFame[9] = HallOfFameEntry{{'Z', 'Z', 'Z', 0}, 1234};
     enter(GameState::HallOfFameScreen);
     render();
@@ -281,48 +300,74 @@ TEST_F(FrameRenderTest, TextScreensAndPictures) {
     app->stateTimer = 0.7f;
     render();
     EXPECT_EQ(lastText(), "AB ");
-
-    const struct {
-        GameState state;
-        int image;
-    } pictures[] = {{GameState::CreditsScreen, 4}, {GameState::Briefing, 21}};
-    for (const auto& p : pictures) {
-        enter(p.state);
-        app->backBufferDesc.Width = 800;
-        app->backBufferDesc.Height = 600;
-        render();
-        const auto drawn = images();
-        ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0].number, p.image);
-        EXPECT_EQ(drawn[0].width, 640.0f);  // the same units at every resolution
-        EXPECT_EQ(drawn[0].height, 480.0f);
-        EXPECT_EQ(drawn[0].x, 0.0f);
-        // The screen camera spans the back buffer: x -400..400 maps to -1..1.
-        const Mat44 screen = device->transform(D3DTS_PROJECTION);
-        EXPECT_FLOAT_EQ(screen.m[0][0], 2.0f / 800.0f);
-        EXPECT_FLOAT_EQ(screen.m[1][1], 2.0f / 600.0f);
-    }
 }
 
-TEST_F(FrameRenderTest, WaveIntroductionFadesInAndOut) {
-    struct Case {
-        float t;
-        int grey;  // -1: drawn unchanged
-    };
-    const Case cases[] = {{0.5f, 0}, {1.0f, 0}, {1.75f, 127}, {2.5f, -1}, {3.25f, 127}, {4.0f, 0}, {4.5f, 0}};
-    for (const Case& c : cases) {
-        enter(GameState::WaveIntro, c.t);
-        app->wave = 3;
-        app->lives = 2;
-        render();
-        EXPECT_EQ(device->calls()[device->indicesOf(DeviceOp::Clear)[1]].args[1], D3DCLEAR_TARGET);
-        const auto drawn = images();
-        ASSERT_EQ(numbers(drawn), (std::vector<int>{7, 15})) << c.t;
-        for (const Image& i : drawn) EXPECT_EQ(i.grey, c.grey) << c.t;
-        EXPECT_EQ(drawn[0].y, 8.0f);
-        EXPECT_EQ(drawn[1].y, -8.0f);
-        EXPECT_EQ(drawn[1].width, 128.0f);
-    }
+struct PictureScreenCase {
+    const char* name;
+    GameState state;
+    int image;
+};
+
+const PictureScreenCase pictureScreenCases[] = {
+    {"credits", GameState::CreditsScreen, 4},
+    {"briefing", GameState::Briefing, 21},
+};
+
+class PictureScreen : public FrameRenderTest, public testing::WithParamInterface<PictureScreenCase> {};
+
+TEST_P(PictureScreen, FillsTheScreenInTheSameUnitsAtEveryResolution) {
+    const PictureScreenCase& c = GetParam();
+    enter(c.state);
+    app->backBufferDesc.Width = 800;
+    app->backBufferDesc.Height = 600;
+    render();
+    const auto drawn = images();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].number, c.image);
+    EXPECT_EQ(drawn[0].width, 640.0f);  // the same units at every resolution
+    EXPECT_EQ(drawn[0].height, 480.0f);
+    EXPECT_EQ(drawn[0].x, 0.0f);
+    // The screen camera spans the back buffer: x -400..400 maps to -1..1.
+    const Mat44 screen = device->transform(D3DTS_PROJECTION);
+    EXPECT_FLOAT_EQ(screen.m[0][0], 2.0f / 800.0f);
+    EXPECT_FLOAT_EQ(screen.m[1][1], 2.0f / 600.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PictureScreen, testing::ValuesIn(pictureScreenCases), test::CaseName());
+
+struct WaveIntroFadeCase {
+    const char* name;
+    float t;
+    int grey;  // -1: drawn unchanged
+};
+
+const WaveIntroFadeCase waveIntroFadeCases[] = {
+    {"half a second: black", 0.5f, 0}, {"one second: still black", 1.0f, 0},
+    {"fading in", 1.75f, 127},         {"shown", 2.5f, -1},
+    {"fading out", 3.25f, 127},        {"four seconds: black", 4.0f, 0},
+    {"after: black", 4.5f, 0},
+};
+
+class WaveIntroFade : public FrameRenderTest, public testing::WithParamInterface<WaveIntroFadeCase> {};
+
+TEST_P(WaveIntroFade, FadesInAndOut) {
+    const WaveIntroFadeCase& c = GetParam();
+    enter(GameState::WaveIntro, c.t);
+    app->wave = 3;
+    app->lives = 2;
+    render();
+    EXPECT_EQ(device->calls()[device->indicesOf(DeviceOp::Clear)[1]].args[1], D3DCLEAR_TARGET);
+    const auto drawn = images();
+    ASSERT_EQ(numbers(drawn), (std::vector<int>{7, 15})) << c.t;
+    for (const Image& i : drawn) EXPECT_EQ(i.grey, c.grey) << c.t;
+    EXPECT_EQ(drawn[0].y, 8.0f);
+    EXPECT_EQ(drawn[1].y, -8.0f);
+    EXPECT_EQ(drawn[1].width, 128.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, WaveIntroFade, testing::ValuesIn(waveIntroFadeCases), test::CaseName());
+
+TEST_F(FrameRenderTest, WaveIntroductionOfAWaveAndLivesWithoutImagesDrawsNone) {
     enter(GameState::WaveIntro, 2.5f);
     app->wave = 9;
     app->lives = -1;
@@ -330,31 +375,43 @@ TEST_F(FrameRenderTest, WaveIntroductionFadesInAndOut) {
     EXPECT_TRUE(images().empty());
 }
 
-TEST_F(FrameRenderTest, TitleFlightCameraLooksUpThenDownAndItsTitles) {
-    struct Case {
-        float t, lookUp;
-        std::vector<int> images;
-    };
-    const Case cases[] = {{0.0f, 5, {}},    {10.0f, 5, {22}}, {20.0f, 0, {}},
-                          {25.0f, 2.5f, {}}, {30.0f, 0, {0}},  {39.0f, 0, {0}}};
-    for (const Case& c : cases) {
-        enter(GameState::Attract, c.t);
-        render();
-        Mat44 expected;
-        const Vec3 eye{0, 0, 0.5f}, at{0, c.lookUp, -1}, up{0, 1, 0};
-        D3DXMatrixLookAtLH(&expected, &eye, &at, &up);
-        // The flight's own view is the first one set; the screen camera's identity follows.
-        const DeviceCall* firstView = nullptr;
-        for (const DeviceCall& call : device->calls())
-            if (firstView == nullptr && call.op == DeviceOp::SetTransform && call.args[0] == D3DTS_VIEW) firstView = &call;
-        ASSERT_NE(firstView, nullptr);
-        const Mat44 view = firstView->matrix();
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) EXPECT_NEAR(view.m[i][j], expected.m[i][j], 1e-5f) << c.t;
-        EXPECT_EQ(numbers(images()), c.images) << c.t;
-        EXPECT_NEAR(app->projection.m[0][0], 1.0f / std::tan(0.3926991f) / (640.0f / 480.0f), 1e-4f);
-    }
+struct TitleFlightCase {
+    const char* name;
+    float t, lookUp;
+    std::vector<int> images;
+};
+
+const TitleFlightCase titleFlightCases[] = {
+    {"start, looking up", 0.0f, 5, {}},
+    {"ten seconds: the first title", 10.0f, 5, {22}},
+    {"twenty seconds: level", 20.0f, 0, {}},
+    {"25 seconds: halfway up", 25.0f, 2.5f, {}},
+    {"30 seconds: the second title", 30.0f, 0, {0}},
+    {"39 seconds", 39.0f, 0, {0}},
+};
+
+class TitleFlight : public FrameRenderTest, public testing::WithParamInterface<TitleFlightCase> {};
+
+TEST_P(TitleFlight, CameraLooksUpThenDownAndItsTitles) {
+    const TitleFlightCase& c = GetParam();
+    enter(GameState::Attract, c.t);
+    render();
+    Mat44 expected;
+    const Vec3 eye{0, 0, 0.5f}, at{0, c.lookUp, -1}, up{0, 1, 0};
+    D3DXMatrixLookAtLH(&expected, &eye, &at, &up);
+    // The flight's own view is the first one set; the screen camera's identity follows.
+    const DeviceCall* firstView = nullptr;
+    for (const DeviceCall& call : device->calls())
+        if (firstView == nullptr && call.op == DeviceOp::SetTransform && call.args[0] == D3DTS_VIEW) firstView = &call;
+    ASSERT_NE(firstView, nullptr);
+    const Mat44 view = firstView->matrix();
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(view.m[i][j], expected.m[i][j], 1e-5f) << c.t;
+    EXPECT_EQ(numbers(images()), c.images) << c.t;
+    EXPECT_NEAR(app->projection.m[0][0], 1.0f / std::tan(0.3926991f) / (640.0f / 480.0f), 1e-4f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Times, TitleFlight, testing::ValuesIn(titleFlightCases), test::CaseName());
 
 TEST_F(FrameRenderTest, TitleCameraAtTimeZeroTurnsByTheStartQuaternion) {
     app->totalTime = 0.0f;
@@ -385,69 +442,82 @@ TEST_F(FrameRenderTest, TitleCameraAtTimeZeroTurnsByTheStartQuaternion) {
         }
 }
 
-TEST_F(FrameRenderTest, HudPlacementsFollowTheBackBufferSize) {
+struct HudSizeCase {
+    const char* name;
+    UINT w, h;
+};
+
+const HudSizeCase hudSizeCases[] = {{"640 by 480", 640, 480}, {"800 by 600", 800, 600}};
+
+class HudPlacement : public FrameRenderTest, public testing::WithParamInterface<HudSizeCase> {};
+
+TEST_P(HudPlacement, FollowsTheBackBufferSize) {
+    const HudSizeCase& c = GetParam();
     startPlaying(1);
     app->lives = 2;
     app->cheatProgress = 10;
-    struct Case {
-        UINT w, h;
-    };
-    for (const Case c : {Case{640, 480}, Case{800, 600}}) {
-        app->backBufferDesc.Width = c.w;
-        app->backBufferDesc.Height = c.h;
-        const float hw = c.w * 0.5f, hh = c.h * 0.5f;
-        app->waveTimeLeft = 75.5f;
-        render();
-        const auto drawn = images();
-        ASSERT_EQ(numbers(drawn), (std::vector<int>{15, 23, 27, 19}));
-        const float places[4][4] = {{72 - hw, hh - 12, 128, 16},
-                                    {hw - 36, 40 - hh, 128, 16},
-                                    {78 - hw, 40 - hh, 256, 16},
-                                    {0, 20 - hh, 256, 32}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(drawn[i].x, places[i][0]) << c.w << " image " << i;
-            EXPECT_EQ(drawn[i].y, places[i][1]) << c.w << " image " << i;
-            EXPECT_EQ(drawn[i].width, places[i][2]);
-            EXPECT_EQ(drawn[i].height, places[i][3]);
-        }
-        float x = 0, y = 0;
-        EXPECT_EQ(lastText(&x, &y), "1:15");
-        EXPECT_EQ(x, 6.0f);
-        EXPECT_EQ(y, c.h - 38.0f);
-        EXPECT_EQ(device->textureStageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
+    app->backBufferDesc.Width = c.w;
+    app->backBufferDesc.Height = c.h;
+    const float hw = c.w * 0.5f, hh = c.h * 0.5f;
+    app->waveTimeLeft = 75.5f;
+    render();
+    const auto drawn = images();
+    ASSERT_EQ(numbers(drawn), (std::vector<int>{15, 23, 27, 19}));
+    const float places[4][4] = {{72 - hw, hh - 12, 128, 16},
+                                {hw - 36, 40 - hh, 128, 16},
+                                {78 - hw, 40 - hh, 256, 16},
+                                {0, 20 - hh, 256, 32}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(drawn[i].x, places[i][0]) << c.w << " image " << i;
+        EXPECT_EQ(drawn[i].y, places[i][1]) << c.w << " image " << i;
+        EXPECT_EQ(drawn[i].width, places[i][2]);
+        EXPECT_EQ(drawn[i].height, places[i][3]);
+    }
+    float x = 0, y = 0;
+    EXPECT_EQ(lastText(&x, &y), "1:15");
+    EXPECT_EQ(x, 6.0f);
+    EXPECT_EQ(y, c.h - 38.0f);
+    EXPECT_EQ(device->textureStageState(0, D3DTSS_ALPHAOP), static_cast<DWORD>(D3DTOP_SELECTARG1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HudPlacement, testing::ValuesIn(hudSizeCases), test::CaseName());
+
+struct ScoreTextCase {
+    const char* name;
+    uint32_t score;
+    int32_t waveScore;
+    float timeLeft;
+    const char* last;
+};
+
+const ScoreTextCase scoreTextCases[] = {
+    {"score and wave score together", 1200, 34, NoTimeLimit, "00001234"},
+    {"a negative score", 0, -5, NoTimeLimit, "-0000005"},
+    {"under a minute", 0, 0, 59.9f, "0:59"},
+    {"over a minute", 0, 0, 75.5f, "1:15"},
+    {"ten minutes", 0, 0, 600.0f, "10:00"},
+};
+
+class ScoreText : public FrameRenderTest, public testing::WithParamInterface<ScoreTextCase> {};
+
+TEST_P(ScoreText, ScoreAndTimerTexts) {
+    const ScoreTextCase& c = GetParam();
+    startPlaying(1);
+    app->score = c.score;
+    app->waveScore = c.waveScore;
+    app->waveTimeLeft = c.timeLeft;
+    render();
+    float x = 0, y = 0;
+    EXPECT_EQ(lastText(&x, &y), c.last);
+    const auto drawn = numbers(images());
+    const bool timer = std::find(drawn.begin(), drawn.end(), 27) != drawn.end();
+    EXPECT_EQ(timer, c.timeLeft != NoTimeLimit);
+    if (!timer) {
+        EXPECT_EQ(x, 640.0f - 248.0f);
     }
 }
 
-TEST_F(FrameRenderTest, ScoreAndTimerTexts) {
-    startPlaying(1);
-    struct Case {
-        uint32_t score;
-        int32_t waveScore;
-        float timeLeft;
-        const char* last;
-    };
-    const Case cases[] = {
-        {1200, 34, NoTimeLimit, "00001234"},
-        {0, -5, NoTimeLimit, "-0000005"},
-        {0, 0, 59.9f, "0:59"},
-        {0, 0, 75.5f, "1:15"},
-        {0, 0, 600.0f, "10:00"},
-    };
-    for (const Case& c : cases) {
-        app->score = c.score;
-        app->waveScore = c.waveScore;
-        app->waveTimeLeft = c.timeLeft;
-        render();
-        float x = 0, y = 0;
-        EXPECT_EQ(lastText(&x, &y), c.last);
-        const auto drawn = numbers(images());
-        const bool timer = std::find(drawn.begin(), drawn.end(), 27) != drawn.end();
-        EXPECT_EQ(timer, c.timeLeft != NoTimeLimit);
-        if (!timer) {
-            EXPECT_EQ(x, 640.0f - 248.0f);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Texts, ScoreText, testing::ValuesIn(scoreTextCases), test::CaseName());
 
 TEST_F(FrameRenderTest, PauseFreezesTheChaseCameraAndShowsHudAndPicture) {
     startPlaying(1);
@@ -469,7 +539,7 @@ TEST_F(FrameRenderTest, PauseFreezesTheChaseCameraAndShowsHudAndPicture) {
     EXPECT_EQ(drawsOf(*app->shadeMesh), 0u);
 }
 
-TEST_F(FrameRenderTest, CockpitViewDrawsTheCockpitAndTheWreckUsesTheChaseView) {
+TEST_F(FrameRenderTest, CockpitViewDrawsTheCockpit) {
     startPlaying(5);
     app->viewMode = 1;
     app->zephyraOn = 1;
@@ -479,32 +549,47 @@ TEST_F(FrameRenderTest, CockpitViewDrawsTheCockpitAndTheWreckUsesTheChaseView) {
     Mat44 cockpitView = app->camera->viewMatrix();
     Mat44 expected = app->camera->computeCockpitView(app->ship->getPosition(), app->shipRotation);
     EXPECT_EQ(std::memcmp(&cockpitView, &expected, sizeof(Mat44)), 0);
+}
 
-    const struct {
-        FailReason reason;
-        int lives;
-        int image;
-        bool wreck;
-    } cases[] = {{FailReason::ShipDestroyed, 2, 20, true},
-                 {FailReason::TimeUp, 2, 26, false},
-                 {FailReason::SatelliteLost, 0, 26, false},
-                 {FailReason::ShipDestroyed, -1, 17, true}};
-    for (const auto& c : cases) {
-        enter(GameState::LifeLost, 3.0f);
-        app->failReason = c.reason;
-        app->lives = c.lives;
-        render();
-        EXPECT_EQ(drawsOf(*app->cockpit), c.wreck ? 0u : 11u) << static_cast<int>(c.reason);
-        EXPECT_EQ(drawsOf(*app->photoMesh), c.wreck ? 1u : 0u);
-        EXPECT_EQ(numbers(images()), (std::vector<int>{c.image}));  // no HUD after a lost life
-        Mat44 view;
-        ASSERT_TRUE(device->transformBefore(device->indicesOf(DeviceOp::DrawIndexedPrimitive)[0], D3DTS_VIEW, &view));
-        if (c.wreck) {
-            const Mat44 chase = app->camera->viewMatrix();
-            EXPECT_EQ(std::memcmp(&view, &chase, sizeof(Mat44)), 0);
-        }
+struct LostLifeViewCase {
+    const char* name;
+    FailReason reason;
+    int lives;
+    int image;
+    bool wreck;
+};
+
+const LostLifeViewCase lostLifeViewCases[] = {
+    {"destroyed", FailReason::ShipDestroyed, 2, 20, true},
+    {"time up", FailReason::TimeUp, 2, 26, false},
+    {"satellite lost on the last life", FailReason::SatelliteLost, 0, 26, false},
+    {"destroyed with no lives left", FailReason::ShipDestroyed, -1, 17, true},
+};
+
+class LostLifeView : public FrameRenderTest, public testing::WithParamInterface<LostLifeViewCase> {};
+
+TEST_P(LostLifeView, InTheCockpitViewTheWreckUsesTheChaseView) {
+    const LostLifeViewCase& c = GetParam();
+    startPlaying(5);
+    app->viewMode = 1;
+    app->zephyraOn = 1;
+    render();
+    enter(GameState::LifeLost, 3.0f);
+    app->failReason = c.reason;
+    app->lives = c.lives;
+    render();
+    EXPECT_EQ(drawsOf(*app->cockpit), c.wreck ? 0u : 11u) << static_cast<int>(c.reason);
+    EXPECT_EQ(drawsOf(*app->photoMesh), c.wreck ? 1u : 0u);
+    EXPECT_EQ(numbers(images()), (std::vector<int>{c.image}));  // no HUD after a lost life
+    Mat44 view;
+    ASSERT_TRUE(device->transformBefore(device->indicesOf(DeviceOp::DrawIndexedPrimitive)[0], D3DTS_VIEW, &view));
+    if (c.wreck) {
+        const Mat44 chase = app->camera->viewMatrix();
+        EXPECT_EQ(std::memcmp(&view, &chase, sizeof(Mat44)), 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reasons, LostLifeView, testing::ValuesIn(lostLifeViewCases), test::CaseName());
 
 TEST_F(FrameRenderTest, PhotographFliesFromTheWreckToTheCamera) {
     startPlaying(1);
@@ -590,35 +675,44 @@ TEST_F(FrameRenderTest, PlaySceneHudAndOverlayStatesAtTheirDraws) {
 
 // The shade panel must pass the depth test everywhere, in the cockpit too: the cockpit leaves
 // the test at less-or-equal over depths nearer than the panel's.
-TEST_F(FrameRenderTest, ShadePanelIgnoresTheDepthTheSceneLeftInBothViews) {
+struct ShadePanelCase {
+    const char* name;
+    GameState state;
+    FailReason reason;
+};
+
+const ShadePanelCase shadePanelCases[] = {
+    {"paused", GameState::Paused, FailReason::TimeUp},
+    {"wave cleared", GameState::WaveCleared, FailReason::TimeUp},
+    {"time up", GameState::LifeLost, FailReason::TimeUp},
+    {"destroyed", GameState::LifeLost, FailReason::ShipDestroyed},
+};
+
+class ShadePanel : public FrameRenderTest, public testing::WithParamInterface<ShadePanelCase> {};
+
+TEST_P(ShadePanel, IgnoresTheDepthTheSceneLeftInBothViews) {
+    const ShadePanelCase& c = GetParam();
     startPlaying(1);
-    const struct {
-        GameState state;
-        FailReason reason;
-    } cases[] = {{GameState::Paused, FailReason::TimeUp},
-                 {GameState::WaveCleared, FailReason::TimeUp},
-                 {GameState::LifeLost, FailReason::TimeUp},
-                 {GameState::LifeLost, FailReason::ShipDestroyed}};
     IDirect3DIndexBuffer8* panelIndices = nullptr;
     ASSERT_EQ(app->shadeMesh->mesh->GetIndexBuffer(&panelIndices), S_OK);
     panelIndices->Release();
     for (uint32_t view : {0u, 1u}) {
-        for (const auto& c : cases) {
-            app->viewMode = view;
-            enter(c.state, 1.0f);
-            app->failReason = c.reason;
-            render();
-            size_t panel = 0;
-            for (size_t i : device->indicesOf(DeviceOp::DrawIndexedPrimitive))
-                if (device->calls()[i].object == panelIndices) panel = i;
-            ASSERT_NE(panel, 0u) << "view " << view << " state " << static_cast<int>(c.state);
-            DWORD zfunc = 0;
-            ASSERT_TRUE(device->renderStateBefore(panel, D3DRS_ZFUNC, &zfunc));
-            EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_ALWAYS))
-                << "view " << view << " state " << static_cast<int>(c.state);
-        }
+        SCOPED_TRACE(view == 0 ? "chase view" : "cockpit view");
+        app->viewMode = view;
+        enter(c.state, 1.0f);
+        app->failReason = c.reason;
+        render();
+        size_t panel = 0;
+        for (size_t i : device->indicesOf(DeviceOp::DrawIndexedPrimitive))
+            if (device->calls()[i].object == panelIndices) panel = i;
+        ASSERT_NE(panel, 0u);
+        DWORD zfunc = 0;
+        ASSERT_TRUE(device->renderStateBefore(panel, D3DRS_ZFUNC, &zfunc));
+        EXPECT_EQ(zfunc, static_cast<DWORD>(D3DCMP_ALWAYS));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(States, ShadePanel, testing::ValuesIn(shadePanelCases), test::CaseName());
 
 TEST_F(FrameRenderTest, WaveClearedShowsNoDamageOnlyAtFullHealth) {
     startPlaying(1);

@@ -3,6 +3,7 @@
 #include "app/game_app.h"
 #include "host/headless/headless_host.h"
 #include "platform/random.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -249,39 +250,44 @@ TEST_F(LifecycleTest, RestoreSetsMaterialStagesStatesAndLightsInOrderAtEveryRese
     app.handleMessage(app.window, WM_CLOSE, 0, 0);
 }
 
-TEST_F(LifecycleTest, CloseStoresTheDisplayModeTheDeviceReported) {
-    struct Case {
-        DWORD windowed;
-        D3DDISPLAYMODE stored;
-        D3DDISPLAYMODE expected;
-    };
-    const Case cases[] = {
-        // In a window its size is stored, in the desktop's format (not the desktop's size:
-        // the next start would open a desktop-sized window).
-        {1, {800, 600, 0, D3DFMT_R5G6B5}, {800, 600, 0, D3DFMT_X8R8G8B8}},
-        // Full screen stores the mode in use.
-        {0, {1024, 768, 0, D3DFMT_X8R8G8B8}, {1024, 768, 0, D3DFMT_X8R8G8B8}},
-    };
-    for (const Case& c : cases) {
-        storeDword("Windowed", c.windowed);
-        storeDword("Width", c.stored.Width);
-        storeDword("Height", c.stored.Height);
-        storeDword("Format", c.stored.Format);
-        {
-            GameApp app;
-            ASSERT_EQ(app.create(nullptr), S_OK);
-            EXPECT_EQ(app.preferredMode.Width, c.stored.Width);
-            app.handleMessage(app.window, WM_CLOSE, 0, 0);
-            EXPECT_EQ(app.preferredMode.Width, c.expected.Width);
-            EXPECT_EQ(app.preferredMode.Height, c.expected.Height);
-            EXPECT_EQ(app.preferredMode.Format, c.expected.Format);
-        }
-        EXPECT_EQ(storedDword("Width"), c.expected.Width);
-        EXPECT_EQ(storedDword("Height"), c.expected.Height);
-        EXPECT_EQ(storedDword("Format"), static_cast<DWORD>(c.expected.Format));
-        EXPECT_EQ(storedDword("Windowed"), c.windowed);
+struct StoredModeCase {
+    const char* name;
+    DWORD windowed;
+    D3DDISPLAYMODE stored;
+    D3DDISPLAYMODE expected;
+};
+
+const StoredModeCase storedModeCases[] = {
+    // Its size is stored, in the desktop's format (not the desktop's size: the next start
+    // would open a desktop-sized window).
+    {"in a window", 1, {800, 600, 0, D3DFMT_R5G6B5}, {800, 600, 0, D3DFMT_X8R8G8B8}},
+    {"full screen stores the mode in use", 0, {1024, 768, 0, D3DFMT_X8R8G8B8}, {1024, 768, 0, D3DFMT_X8R8G8B8}},
+};
+
+class CloseStoresMode : public LifecycleTest, public testing::WithParamInterface<StoredModeCase> {};
+
+TEST_P(CloseStoresMode, TheDeviceReported) {
+    const StoredModeCase& c = GetParam();
+    storeDword("Windowed", c.windowed);
+    storeDword("Width", c.stored.Width);
+    storeDword("Height", c.stored.Height);
+    storeDword("Format", c.stored.Format);
+    {
+        GameApp app;
+        ASSERT_EQ(app.create(nullptr), S_OK);
+        EXPECT_EQ(app.preferredMode.Width, c.stored.Width);
+        app.handleMessage(app.window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(app.preferredMode.Width, c.expected.Width);
+        EXPECT_EQ(app.preferredMode.Height, c.expected.Height);
+        EXPECT_EQ(app.preferredMode.Format, c.expected.Format);
     }
+    EXPECT_EQ(storedDword("Width"), c.expected.Width);
+    EXPECT_EQ(storedDword("Height"), c.expected.Height);
+    EXPECT_EQ(storedDword("Format"), static_cast<DWORD>(c.expected.Format));
+    EXPECT_EQ(storedDword("Windowed"), c.windowed);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, CloseStoresMode, testing::ValuesIn(storedModeCases), test::CaseName());
 
 TEST_F(LifecycleTest, AWindowResizedByThePlayerReopensAtItsNewSize) {
     storeDword("Windowed", 1);
@@ -373,49 +379,78 @@ protected:
     GameApp app;
 };
 
-TEST_F(InputTest, EachKeyDrivesItsControl) {
-    struct Case {
-        BYTE key;
-        uint32_t Controls::*control;
-    };
-    const Case cases[] = {
-        {DIK_UP, &Controls::up},           {DIK_DOWN, &Controls::down},
-        {DIK_LEFT, &Controls::left},       {DIK_RIGHT, &Controls::right},
-        {DIK_Z, &Controls::rollLeft},      {DIK_X, &Controls::rollRight},
-        {DIK_LCONTROL, &Controls::fire},   {DIK_NUMPAD0, &Controls::fineControl},
-        {DIK_F12, &Controls::selfDestruct}, {DIK_LSHIFT, &Controls::thrust},
-        {DIK_F1, &Controls::view},         {DIK_PAUSE, &Controls::pause},
-        {DIK_ESCAPE, &Controls::escape},   {DIK_RETURN, &Controls::enter},
-        {DIK_SPACE, &Controls::brake},     {DIK_BACK, &Controls::backspace},
-    };
-    for (const Case& c : cases) {
-        input().releaseAll();
-        input().press(c.key);
-        app.frameUpdate();
-        EXPECT_EQ(app.controls.*c.control, 1u) << int(c.key);
-        int held = 0;
-        for (const Case& other : cases) held += static_cast<int>(app.controls.*other.control);
-        EXPECT_EQ(held, 1) << int(c.key);
-    }
+struct KeyControlCase {
+    const char* name;
+    BYTE key;
+    uint32_t Controls::*control;
+};
+
+const KeyControlCase keyControlCases[] = {
+    {"up", DIK_UP, &Controls::up},
+    {"down", DIK_DOWN, &Controls::down},
+    {"left", DIK_LEFT, &Controls::left},
+    {"right", DIK_RIGHT, &Controls::right},
+    {"Z rolls left", DIK_Z, &Controls::rollLeft},
+    {"X rolls right", DIK_X, &Controls::rollRight},
+    {"left control fires", DIK_LCONTROL, &Controls::fire},
+    {"keypad 0 is fine control", DIK_NUMPAD0, &Controls::fineControl},
+    {"F12 self-destructs", DIK_F12, &Controls::selfDestruct},
+    {"left shift thrusts", DIK_LSHIFT, &Controls::thrust},
+    {"F1 changes the view", DIK_F1, &Controls::view},
+    {"pause", DIK_PAUSE, &Controls::pause},
+    {"escape", DIK_ESCAPE, &Controls::escape},
+    {"return", DIK_RETURN, &Controls::enter},
+    {"space brakes", DIK_SPACE, &Controls::brake},
+    {"backspace", DIK_BACK, &Controls::backspace},
+};
+
+class KeyControl : public InputTest, public testing::WithParamInterface<KeyControlCase> {};
+
+TEST_P(KeyControl, EachKeyDrivesItsControlAlone) {
+    const KeyControlCase& c = GetParam();
+    input().press(c.key);
+    app.frameUpdate();
+    EXPECT_EQ(app.controls.*c.control, 1u) << int(c.key);
+    int held = 0;
+    for (const KeyControlCase& other : keyControlCases) held += static_cast<int>(app.controls.*other.control);
+    EXPECT_EQ(held, 1) << int(c.key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeyControl, testing::ValuesIn(keyControlCases), test::CaseName());
+
+TEST_F(InputTest, ReleasedKeysLeaveTheirControlsOff) {
+    input().press(DIK_UP);
+    app.frameUpdate();
+    ASSERT_EQ(app.controls.up, 1u);
     input().releaseAll();
     app.frameUpdate();
     EXPECT_EQ(app.controls.up, 0u);
 }
 
-TEST_F(InputTest, MouseButtonsJoinFireThrustAndFineControl) {
-    struct Case {
-        int button;
-        uint32_t Controls::*control;
-    };
-    const Case cases[] = {{0, &Controls::fire}, {1, &Controls::thrust}, {2, &Controls::fineControl}};
-    for (const Case& c : cases) {
-        input().releaseAll();
-        input().pressButton(c.button);
-        app.frameUpdate();
-        EXPECT_EQ(app.controls.*c.control, 1u) << c.button;
-    }
-    // Key and button together are one control.
-    input().releaseAll();
+struct ButtonControlCase {
+    const char* name;
+    int button;
+    uint32_t Controls::*control;
+};
+
+const ButtonControlCase buttonControlCases[] = {
+    {"first button fires", 0, &Controls::fire},
+    {"second button thrusts", 1, &Controls::thrust},
+    {"third button is fine control", 2, &Controls::fineControl},
+};
+
+class ButtonControl : public InputTest, public testing::WithParamInterface<ButtonControlCase> {};
+
+TEST_P(ButtonControl, MouseButtonsJoinFireThrustAndFineControl) {
+    const ButtonControlCase& c = GetParam();
+    input().pressButton(c.button);
+    app.frameUpdate();
+    EXPECT_EQ(app.controls.*c.control, 1u) << c.button;
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonControl, testing::ValuesIn(buttonControlCases), test::CaseName());
+
+TEST_F(InputTest, KeyAndButtonTogetherAreOneControl) {
     input().press(DIK_LCONTROL);
     input().pressButton(0);
     app.frameUpdate();

@@ -3,6 +3,7 @@
 #include "app/game_app.h"
 #include "host/headless/headless_host.h"
 #include "platform/random.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -153,49 +154,61 @@ TEST_F(SettingsTest, ValueOfAnotherTypeIsReadAsItsBytes) {
     EXPECT_STREQ(app.hallOfFame[1].initials, "ABC");
 }
 
-TEST_F(SettingsTest, AbsurdSizesKeepTheWantedModeButNotTheWindowSize) {
-    struct Case {
-        DWORD width, height;
-        UINT windowWidth, windowHeight;
-    };
-    const Case cases[] = {
-        {0, 100000, 320, 16384},
-        {319, 16385, 320, 16384},
-        {320, 16384, 320, 16384},
-        {0xFFFFFFFFu, 1, 16384, 320},
-        {800, 600, 800, 600},
-    };
-    for (const Case& c : cases) {
-        storeDword("Width", c.width);
-        storeDword("Height", c.height);
-        GameApp app;
-        EXPECT_EQ(app.preferredMode.Width, c.width);
-        EXPECT_EQ(app.preferredMode.Height, c.height);
-        EXPECT_EQ(app.creationWidth, c.windowWidth) << c.width;
-        EXPECT_EQ(app.creationHeight, c.windowHeight) << c.height;
-    }
+struct AbsurdSizeCase {
+    const char* name;
+    DWORD width, height;
+    UINT windowWidth, windowHeight;
+};
+
+const AbsurdSizeCase absurdSizeCases[] = {
+    {"no width, too tall", 0, 100000, 320, 16384}, {"just outside both bounds", 319, 16385, 320, 16384},
+    {"at both bounds", 320, 16384, 320, 16384},    {"the widest width, one line", 0xFFFFFFFFu, 1, 16384, 320},
+    {"an ordinary size", 800, 600, 800, 600},
+};
+
+class AbsurdSize : public SettingsTest, public testing::WithParamInterface<AbsurdSizeCase> {};
+
+TEST_P(AbsurdSize, KeepsTheWantedModeButNotTheWindowSize) {
+    const AbsurdSizeCase& c = GetParam();
+    storeDword("Width", c.width);
+    storeDword("Height", c.height);
+    GameApp app;
+    EXPECT_EQ(app.preferredMode.Width, c.width);
+    EXPECT_EQ(app.preferredMode.Height, c.height);
+    EXPECT_EQ(app.creationWidth, c.windowWidth) << c.width;
+    EXPECT_EQ(app.creationHeight, c.windowHeight) << c.height;
 }
 
-TEST_F(SettingsTest, OptionsTakeTheLowestByteAndSensitivityIsUsedAsStored) {
-    struct Case {
-        DWORD stored;
-        BYTE option;
-    };
-    const Case cases[] = {{0, 0}, {1, 1}, {256, 0}, {0x101, 1}, {0xFFFFFFFFu, 0xFF}};
-    for (const Case& c : cases) {
-        storeDword("InvertPitchControl", c.stored);
-        storeDword("Headlight", c.stored);
-        storeDword("Reflection", c.stored);
-        storeDword("Zephyra", c.stored);
-        storeDword("SteeringSensitivity", 4000000000u);
-        GameApp app;
-        EXPECT_EQ(app.invertPitch, c.option) << c.stored;
-        EXPECT_EQ(app.headlightOn, c.option) << c.stored;
-        EXPECT_EQ(app.reflectionsOn, c.option) << c.stored;
-        EXPECT_EQ(app.zephyraOn, c.option) << c.stored;
-        EXPECT_EQ(app.sensitivity, 4000000000u);
-    }
+INSTANTIATE_TEST_SUITE_P(Sizes, AbsurdSize, testing::ValuesIn(absurdSizeCases), test::CaseName());
+
+struct StoredOptionCase {
+    const char* name;
+    DWORD stored;
+    BYTE option;
+};
+
+const StoredOptionCase storedOptionCases[] = {
+    {"0", 0, 0}, {"1", 1, 1}, {"256", 256, 0}, {"0x101", 0x101, 1}, {"all bits", 0xFFFFFFFFu, 0xFF},
+};
+
+class StoredOption : public SettingsTest, public testing::WithParamInterface<StoredOptionCase> {};
+
+TEST_P(StoredOption, TakesTheLowestByteAndSensitivityIsUsedAsStored) {
+    const StoredOptionCase& c = GetParam();
+    storeDword("InvertPitchControl", c.stored);
+    storeDword("Headlight", c.stored);
+    storeDword("Reflection", c.stored);
+    storeDword("Zephyra", c.stored);
+    storeDword("SteeringSensitivity", 4000000000u);
+    GameApp app;
+    EXPECT_EQ(app.invertPitch, c.option) << c.stored;
+    EXPECT_EQ(app.headlightOn, c.option) << c.stored;
+    EXPECT_EQ(app.reflectionsOn, c.option) << c.stored;
+    EXPECT_EQ(app.zephyraOn, c.option) << c.stored;
+    EXPECT_EQ(app.sensitivity, 4000000000u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredOption, testing::ValuesIn(storedOptionCases), test::CaseName());
 
 TEST_F(SettingsTest, OptionsAndTableRoundTripThroughSaveAndRestart) {
     struct Case {
@@ -209,6 +222,8 @@ TEST_F(SettingsTest, OptionsAndTableRoundTripThroughSaveAndRestart) {
         {0, 0, 0, 0, 3, TRUE},
         {1, 1, 1, 1, 5, FALSE},
     };
+    // One store through all the cases in turn: each save lands on the one before, so every
+    // option is also saved over its opposite.
     for (const Case& c : cases) {
         {
             GameApp app;
@@ -373,32 +388,40 @@ protected:
     }
 };
 
-TEST_F(HallOfFameTest, NewScoreFindsItsRow) {
-    struct Case {
-        uint32_t score;
-        int row;
-    };
-    // Against the default table 100000, 90000 ... 10000.
-    const Case cases[] = {
-        {100001, 0}, {100000, 1}, {99999, 1}, {20000, 9}, {20001, 8}, {4000000000u, 0},
-    };
-    for (const Case& c : cases) {
-        GameApp app;
-        insert(app, c.score, "NEW");
-        for (int i = 0; i < HallOfFameSize; ++i) {
-            if (i < c.row) {
-                EXPECT_EQ(app.hallOfFame[i].score, 100000u - 10000u * i) << c.score << " row " << i;
-            } else if (i == c.row) {
-                EXPECT_STREQ(app.hallOfFame[i].initials, "NEW") << c.score;
-                EXPECT_EQ(app.hallOfFame[i].score, c.score);
-            } else {
-                // Every row below moved down by one; the old row 9 is gone.
-                EXPECT_EQ(app.hallOfFame[i].score, 100000u - 10000u * (i - 1)) << c.score << " row " << i;
-                EXPECT_STREQ(app.hallOfFame[i].initials, "???");
-            }
+struct NewScoreCase {
+    const char* name;
+    uint32_t score;
+    int row;
+};
+
+// Against the default table 100000, 90000 ... 10000.
+const NewScoreCase newScoreCases[] = {
+    {"above the best", 100001, 0},      {"equal to the best goes below it", 100000, 1},
+    {"just below the best", 99999, 1},  {"equal to the ninth goes below it", 20000, 9},
+    {"just above the ninth", 20001, 8}, {"a huge score", 4000000000u, 0},
+};
+
+class NewScore : public HallOfFameTest, public testing::WithParamInterface<NewScoreCase> {};
+
+TEST_P(NewScore, FindsItsRow) {
+    const NewScoreCase& c = GetParam();
+    GameApp app;
+    insert(app, c.score, "NEW");
+    for (int i = 0; i < HallOfFameSize; ++i) {
+        if (i < c.row) {
+            EXPECT_EQ(app.hallOfFame[i].score, 100000u - 10000u * i) << c.score << " row " << i;
+        } else if (i == c.row) {
+            EXPECT_STREQ(app.hallOfFame[i].initials, "NEW") << c.score;
+            EXPECT_EQ(app.hallOfFame[i].score, c.score);
+        } else {
+            // Every row below moved down by one; the old row 9 is gone.
+            EXPECT_EQ(app.hallOfFame[i].score, 100000u - 10000u * (i - 1)) << c.score << " row " << i;
+            EXPECT_STREQ(app.hallOfFame[i].initials, "???");
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Scores, NewScore, testing::ValuesIn(newScoreCases), test::CaseName());
 
 TEST_F(HallOfFameTest, EqualScoreGoesBelowAndRowsMoveWithTheirInitials) {
     GameApp app;

@@ -77,9 +77,11 @@ public:
 };
 
 class GameFixture : public ::testing::Test {
-protected:
+public:
+    // The length of every frame a test runs; public for the case tables that scale by it.
     static constexpr float Dt = 0.02f;
 
+protected:
     void SetUp() override {
         host.install();
         Random::reset();

@@ -1,6 +1,7 @@
 // The flow's state steps: the title, re-entry, play, pause, lost lives, cleared waves, the
 // end of a game, the idle chain and the way out.
 #include "app/game_fixture.h"
+#include "support/case_name.h"
 
 #include <cstring>
 #include <string>
@@ -252,87 +253,114 @@ TEST_F(GameFlowTest, AWaveWithoutLimitKeepsItsMarkerExactly) {
     EXPECT_EQ(bits, marker);
 }
 
-TEST_F(GameFlowTest, EachWayOfLosingALife) {
-    struct Case {
-        const char* name;
-        void (*cause)(GameApp&, InputState&);
-        FailReason reason;
-        bool forfeits;
-    };
-    const Case cases[] = {
-        {"destroyed", [](GameApp& a, InputState&) { a.ship->health = 0.0f; }, FailReason::ShipDestroyed, true},
-        {"self-destruct", [](GameApp& a, InputState& in) {
-             a.keyTimer = 1.0f;
-             in.press(DIK_F12);
-         }, FailReason::ShipDestroyed, true},
-        {"time up", [](GameApp& a, InputState&) { a.waveTimeLeft = 0.01f; }, FailReason::TimeUp, true},
-    };
-    for (const Case& c : cases) {
-        startPlaying(2);
-        keepOneAsteroid();
-        noEnemies();
-        app->waveScore = 1234;
-        c.cause(*app, input());
-        frame();
-        letGo();
-        EXPECT_EQ(app->gameState, GameState::LifeLost) << c.name;
-        EXPECT_EQ(app->failReason, c.reason) << c.name;
-        EXPECT_EQ(app->lives, 2) << c.name;
-        EXPECT_EQ(app->waveScore, c.forfeits ? 0 : 1234) << c.name;
-        // The same wave again after six seconds.
-        EXPECT_TRUE(runUntil(GameState::WaveIntro, 400)) << c.name;
-        EXPECT_EQ(app->wave, 2u);
-        EXPECT_EQ(app->lives, 2);
-    }
+struct LifeLossCase {
+    const char* name;
+    void (*cause)(GameApp&, InputState&);
+    FailReason reason;
+    bool forfeits;
+};
+
+const LifeLossCase lifeLossCases[] = {
+    {"destroyed", [](GameApp& a, InputState&) { a.ship->health = 0.0f; }, FailReason::ShipDestroyed, true},
+    {"self-destruct",
+     [](GameApp& a, InputState& in) {
+         a.keyTimer = 1.0f;
+         in.press(DIK_F12);
+     },
+     FailReason::ShipDestroyed, true},
+    {"time up", [](GameApp& a, InputState&) { a.waveTimeLeft = 0.01f; }, FailReason::TimeUp, true},
+};
+
+class LifeLoss : public GameFlowTest, public testing::WithParamInterface<LifeLossCase> {};
+
+TEST_P(LifeLoss, EachWayOfLosingALife) {
+    const LifeLossCase& c = GetParam();
+    startPlaying(2);
+    keepOneAsteroid();
+    noEnemies();
+    app->waveScore = 1234;
+    c.cause(*app, input());
+    frame();
+    letGo();
+    EXPECT_EQ(app->gameState, GameState::LifeLost);
+    EXPECT_EQ(app->failReason, c.reason);
+    EXPECT_EQ(app->lives, 2);
+    EXPECT_EQ(app->waveScore, c.forfeits ? 0 : 1234);
+    // The same wave again after six seconds.
+    EXPECT_TRUE(runUntil(GameState::WaveIntro, 400));
+    EXPECT_EQ(app->wave, 2u);
+    EXPECT_EQ(app->lives, 2);
 }
 
-TEST_F(GameFlowTest, TheLastLifeEndsInTheHallOfFameOrTheInitials) {
-    struct Case {
-        uint32_t score;
-        GameState next;
-    };
-    // The tenth row of the default table holds 10000.
-    for (const Case c : {Case{10000, GameState::HallOfFameScreen}, Case{10001, GameState::EnterInitials}}) {
-        startPlaying(3);
-        keepOneAsteroid();
-        app->lives = 0;
-        app->score = c.score;
-        app->ship->health = 0.0f;
-        frame();
-        ASSERT_EQ(app->gameState, GameState::LifeLost);
-        EXPECT_EQ(app->lives, -1);
-        hold(DIK_RETURN);
-        frame();
-        letGo();
-        EXPECT_EQ(app->gameState, c.next) << c.score;
-        EXPECT_EQ(app->gameInProgress, 0);
-        EXPECT_EQ(app->initialsLength, 0u);
-        EXPECT_EQ(app->menuCursor, 0);
-    }
+INSTANTIATE_TEST_SUITE_P(Causes, LifeLoss, testing::ValuesIn(lifeLossCases), test::CaseName());
+
+struct LastLifeCase {
+    const char* name;
+    uint32_t score;
+    GameState next;
+};
+
+// The tenth row of the default table holds 10000.
+const LastLifeCase lastLifeCases[] = {
+    {"equal to the tenth row: the hall of fame", 10000, GameState::HallOfFameScreen},
+    {"above it: the initials", 10001, GameState::EnterInitials},
+};
+
+class LastLife : public GameFlowTest, public testing::WithParamInterface<LastLifeCase> {};
+
+TEST_P(LastLife, EndsInTheHallOfFameOrTheInitials) {
+    const LastLifeCase& c = GetParam();
+    startPlaying(3);
+    keepOneAsteroid();
+    app->lives = 0;
+    app->score = c.score;
+    app->ship->health = 0.0f;
+    frame();
+    ASSERT_EQ(app->gameState, GameState::LifeLost);
+    EXPECT_EQ(app->lives, -1);
+    hold(DIK_RETURN);
+    frame();
+    letGo();
+    EXPECT_EQ(app->gameState, c.next) << c.score;
+    EXPECT_EQ(app->gameInProgress, 0);
+    EXPECT_EQ(app->initialsLength, 0u);
+    EXPECT_EQ(app->menuCursor, 0);
 }
 
-TEST_F(GameFlowTest, ACleanWaveBanksHalfAgainAndADamagedOneDoesNot) {
-    struct Case {
-        float health;
-        int32_t waveScore;
-        uint32_t banked;
-    };
-    for (const Case c : {Case{1.0f, 1001, 1501}, Case{0.999f, 1001, 1001}}) {
-        startPlaying(1);
-        noEnemies();
-        clearAsteroids();
-        app->score = 100;
-        app->waveScore = c.waveScore;
-        app->ship->health = c.health;
-        // The ship's own update must not change the health it is given.
-        frame();
-        ASSERT_EQ(app->gameState, GameState::WaveCleared);
-        EXPECT_EQ(app->score, 100 + c.banked) << c.health;
-        EXPECT_EQ(app->waveScore, 0);
-        EXPECT_TRUE(runUntil(GameState::WaveIntro, 200));
-        EXPECT_EQ(app->wave, 2u);
-    }
+INSTANTIATE_TEST_SUITE_P(Scores, LastLife, testing::ValuesIn(lastLifeCases), test::CaseName());
+
+struct WaveBankCase {
+    const char* name;
+    float health;
+    int32_t waveScore;
+    uint32_t banked;
+};
+
+const WaveBankCase waveBankCases[] = {
+    {"clean: half again", 1.0f, 1001, 1501},
+    {"damaged: as scored", 0.999f, 1001, 1001},
+};
+
+class ClearedWaveBank : public GameFlowTest, public testing::WithParamInterface<WaveBankCase> {};
+
+TEST_P(ClearedWaveBank, ACleanWaveBanksHalfAgainAndADamagedOneDoesNot) {
+    const WaveBankCase& c = GetParam();
+    startPlaying(1);
+    noEnemies();
+    clearAsteroids();
+    app->score = 100;
+    app->waveScore = c.waveScore;
+    app->ship->health = c.health;
+    // The ship's own update must not change the health it is given.
+    frame();
+    ASSERT_EQ(app->gameState, GameState::WaveCleared);
+    EXPECT_EQ(app->score, 100 + c.banked) << c.health;
+    EXPECT_EQ(app->waveScore, 0);
+    EXPECT_TRUE(runUntil(GameState::WaveIntro, 200));
+    EXPECT_EQ(app->wave, 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Health, ClearedWaveBank, testing::ValuesIn(waveBankCases), test::CaseName());
 
 TEST_F(GameFlowTest, TheLastAsteroidGoneAsTheShipDiesCostsALife) {
     startPlaying(1);
@@ -378,26 +406,36 @@ TEST_F(GameFlowTest, WaveFourLeadsThroughTheIntermissionToWaveFive) {
     EXPECT_EQ(enemies, 0);
 }
 
-TEST_F(GameFlowTest, ClearingWaveEightWinsTheGame) {
-    struct Case {
-        uint32_t score;
-        GameState next;
-    };
-    for (const Case c : {Case{5000, GameState::HallOfFameScreen}, Case{250000, GameState::EnterInitials}}) {
-        startPlaying(8);
-        noEnemies();
-        clearAsteroids();
-        app->score = c.score;
-        app->waveScore = 0;
-        frame();
-        ASSERT_EQ(app->gameState, GameState::WaveCleared);
-        EXPECT_TRUE(runUntil(c.next, 200)) << c.score;
-        EXPECT_EQ(app->wave, 9u);
-        EXPECT_EQ(app->gameInProgress, 0);
-        // Nothing after the eighth wave reads past the table.
-        EXPECT_EQ(&app->waveSpecOf(app->wave), &app->waveTable[7]);
-    }
+struct GameWonCase {
+    const char* name;
+    uint32_t score;
+    GameState next;
+};
+
+const GameWonCase gameWonCases[] = {
+    {"a low score: the hall of fame", 5000, GameState::HallOfFameScreen},
+    {"a high score: the initials", 250000, GameState::EnterInitials},
+};
+
+class GameWon : public GameFlowTest, public testing::WithParamInterface<GameWonCase> {};
+
+TEST_P(GameWon, ClearingWaveEightWinsTheGame) {
+    const GameWonCase& c = GetParam();
+    startPlaying(8);
+    noEnemies();
+    clearAsteroids();
+    app->score = c.score;
+    app->waveScore = 0;
+    frame();
+    ASSERT_EQ(app->gameState, GameState::WaveCleared);
+    EXPECT_TRUE(runUntil(c.next, 200)) << c.score;
+    EXPECT_EQ(app->wave, 9u);
+    EXPECT_EQ(app->gameInProgress, 0);
+    // Nothing after the eighth wave reads past the table.
+    EXPECT_EQ(&app->waveSpecOf(app->wave), &app->waveTable[7]);
 }
+
+INSTANTIATE_TEST_SUITE_P(Scores, GameWon, testing::ValuesIn(gameWonCases), test::CaseName());
 
 TEST_F(GameFlowTest, TypedInitialsEnterTheHallOfFame) {
     app->gameState = GameState::EnterInitials;
@@ -501,28 +539,38 @@ TEST_F(GameFlowTest, ExitShowsTheCreditsWithoutTimeOutThenQuits) {
     EXPECT_EQ(app->frameRender(), E_FAIL);
 }
 
-TEST_F(GameFlowTest, ScreensLeftFromTheMenuReturnToTheChosenItem) {
+struct MenuScreenReturnCase {
+    const char* name;
+    int32_t cursor;
+    GameState screen;
+};
+
+const MenuScreenReturnCase menuScreenReturnCases[] = {
+    {"hall of fame", 3, GameState::HallOfFameScreen},
+    {"credits", 4, GameState::CreditsScreen},
+};
+
+class MenuScreenReturn : public GameFlowTest, public testing::WithParamInterface<MenuScreenReturnCase> {};
+
+TEST_P(MenuScreenReturn, ScreensLeftFromTheMenuReturnToTheChosenItem) {
+    const MenuScreenReturnCase& c = GetParam();
     app->gameInProgress = 1;
-    struct Case {
-        int32_t cursor;
-        GameState screen;
-    };
-    for (const Case c : {Case{3, GameState::HallOfFameScreen}, Case{4, GameState::CreditsScreen}}) {
-        app->gameState = GameState::MainMenu;
-        app->menuCursor = c.cursor;
-        app->stateTimer = 1.0f;
-        hold(DIK_RETURN);
-        frame();
-        letGo();
-        ASSERT_EQ(app->gameState, c.screen);
-        app->stateTimer = 1.0f;
-        hold(DIK_RETURN);
-        frame();
-        letGo();
-        EXPECT_EQ(app->gameState, GameState::MainMenu);
-        EXPECT_EQ(app->menuCursor, c.cursor);
-    }
+    app->gameState = GameState::MainMenu;
+    app->menuCursor = c.cursor;
+    app->stateTimer = 1.0f;
+    hold(DIK_RETURN);
+    frame();
+    letGo();
+    ASSERT_EQ(app->gameState, c.screen);
+    app->stateTimer = 1.0f;
+    hold(DIK_RETURN);
+    frame();
+    letGo();
+    EXPECT_EQ(app->gameState, GameState::MainMenu);
+    EXPECT_EQ(app->menuCursor, c.cursor);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, MenuScreenReturn, testing::ValuesIn(menuScreenReturnCases), test::CaseName());
 
 TEST_F(GameFlowTest, AStateWithoutBehaviourDoesNothing) {
     for (uint32_t value : {13u, 15u, 1000u}) {

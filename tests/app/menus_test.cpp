@@ -1,6 +1,7 @@
 // The three menus: item texts and markers, cursor movement, the difficulty factors, the
 // options with their effects and the display-mode change.
 #include "app/game_fixture.h"
+#include "support/case_name.h"
 
 #include <string>
 #include <vector>
@@ -53,30 +54,36 @@ TEST_F(MenusTest, MainMenuOffersResumeOnlyWhileAGameRuns) {
     EXPECT_EQ(items(), (std::vector<std::string>{"VERY EASY", "EASY", "NORMAL", "HARD", "SUICIDE"}));
 }
 
-TEST_F(MenusTest, CursorWrapsAtBothEnds) {
-    struct Case {
-        GameState state;
-        int32_t GameApp::*cursor;
-        int32_t from;
-        BYTE key;
-        int32_t to;
-    };
-    const Case cases[] = {
-        {GameState::MainMenu, &GameApp::menuCursor, 4, DIK_DOWN, 0},
-        {GameState::MainMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
-        {GameState::MainMenu, &GameApp::menuCursor, 2, DIK_DOWN, 3},
-        {GameState::DifficultyMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
-        {GameState::OptionsMenu, &GameApp::optionsCursor, 6, DIK_DOWN, 0},
-        {GameState::OptionsMenu, &GameApp::optionsCursor, 0, DIK_UP, 6},
-    };
-    for (const Case& c : cases) {
-        enter(c.state);
-        app.get()->*c.cursor = c.from;
-        press(c.key);
-        EXPECT_EQ(app.get()->*c.cursor, c.to) << gameStateName(c.state) << " from " << c.from;
-        EXPECT_EQ(app->stateTimer, 0.0f);
-    }
+struct CursorWrapCase {
+    const char* name;
+    GameState state;
+    int32_t GameApp::*cursor;
+    int32_t from;
+    BYTE key;
+    int32_t to;
+};
+
+const CursorWrapCase cursorWrapCases[] = {
+    {"main menu, down from the last", GameState::MainMenu, &GameApp::menuCursor, 4, DIK_DOWN, 0},
+    {"main menu, up from the first", GameState::MainMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
+    {"main menu, down in the middle", GameState::MainMenu, &GameApp::menuCursor, 2, DIK_DOWN, 3},
+    {"difficulty menu, up from the first", GameState::DifficultyMenu, &GameApp::menuCursor, 0, DIK_UP, 4},
+    {"options, down from the last", GameState::OptionsMenu, &GameApp::optionsCursor, 6, DIK_DOWN, 0},
+    {"options, up from the first", GameState::OptionsMenu, &GameApp::optionsCursor, 0, DIK_UP, 6},
+};
+
+class CursorWrap : public MenusTest, public testing::WithParamInterface<CursorWrapCase> {};
+
+TEST_P(CursorWrap, AtBothEnds) {
+    const CursorWrapCase& c = GetParam();
+    enter(c.state);
+    app.get()->*c.cursor = c.from;
+    press(c.key);
+    EXPECT_EQ(app.get()->*c.cursor, c.to) << gameStateName(c.state) << " from " << c.from;
+    EXPECT_EQ(app->stateTimer, 0.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Menus, CursorWrap, testing::ValuesIn(cursorWrapCases), test::CaseName());
 
 TEST_F(MenusTest, HeldDownMovesOnceTheDelayHasPassed) {
     enter(GameState::MainMenu);
@@ -139,46 +146,70 @@ TEST_F(MenusTest, OptionTextsCarryTheirMarkers) {
                                                  "(ZEPHYRA", "SENSITIVITY{<=====?=====>}", "DONE"}));
 }
 
-TEST_F(MenusTest, EnterLeftAndRightToggleEachOption) {
+struct OptionToggleCase {
+    const char* name;
+    int32_t row;
+    BYTE GameApp::*flag;
+};
+
+const OptionToggleCase optionToggleCases[] = {
+    {"invert pitch", 1, &GameApp::invertPitch},
+    {"headlight", 2, &GameApp::headlightOn},
+    {"reflections", 3, &GameApp::reflectionsOn},
+    {"zephyra", 4, &GameApp::zephyraOn},
+};
+
+class OptionToggle : public MenusTest, public testing::WithParamInterface<OptionToggleCase> {};
+
+// The keys in turn on one option: each flips what the one before left.
+TEST_P(OptionToggle, EnterLeftAndRightEachToggleIt) {
+    const OptionToggleCase& c = GetParam();
     openOptions();
-    struct Case {
-        int32_t row;
-        BYTE GameApp::*flag;
-    };
-    const Case cases[] = {{1, &GameApp::invertPitch},
-                          {2, &GameApp::headlightOn},
-                          {3, &GameApp::reflectionsOn},
-                          {4, &GameApp::zephyraOn}};
-    for (const Case& c : cases) {
-        app->optionsCursor = c.row;
-        for (BYTE key : {DIK_RETURN, DIK_LEFT, DIK_RIGHT}) {
-            const BYTE before = app.get()->*c.flag;
-            press(key);
-            EXPECT_EQ(app.get()->*c.flag, before != 0 ? 0 : 1) << c.row << " key " << int(key);
-            EXPECT_EQ(app->gameState, GameState::OptionsMenu);
-        }
+    app->optionsCursor = c.row;
+    for (BYTE key : {DIK_RETURN, DIK_LEFT, DIK_RIGHT}) {
+        const BYTE before = app.get()->*c.flag;
+        press(key);
+        EXPECT_EQ(app.get()->*c.flag, before != 0 ? 0 : 1) << c.row << " key " << int(key);
+        EXPECT_EQ(app->gameState, GameState::OptionsMenu);
     }
 }
 
-TEST_F(MenusTest, SensitivityStepsAndWraps) {
+INSTANTIATE_TEST_SUITE_P(Options, OptionToggle, testing::ValuesIn(optionToggleCases), test::CaseName());
+
+struct SensitivityStepCase {
+    const char* name;
+    uint32_t from;
+    BYTE key;
+    uint32_t to;
+};
+
+const SensitivityStepCase sensitivityStepCases[] = {
+    {"right steps up", 5, DIK_RIGHT, 6},
+    {"left steps down", 5, DIK_LEFT, 4},
+    {"right from 10 wraps to 0", 10, DIK_RIGHT, 0},
+    {"left from 0 wraps to 10", 0, DIK_LEFT, 10},
+    // A stored value out of range wraps on the first step either way.
+    {"out of range, left", 4000000000u, DIK_LEFT, 10},
+    {"out of range, right", 4000000000u, DIK_RIGHT, 0},
+    {"11, left", 11, DIK_LEFT, 10},
+};
+
+class SensitivityStep : public MenusTest, public testing::WithParamInterface<SensitivityStepCase> {};
+
+TEST_P(SensitivityStep, StepsAndWraps) {
+    const SensitivityStepCase& c = GetParam();
     openOptions();
     app->optionsCursor = 5;
-    struct Case {
-        uint32_t from;
-        BYTE key;
-        uint32_t to;
-    };
-    const Case cases[] = {
-        {5, DIK_RIGHT, 6},  {5, DIK_LEFT, 4},  {10, DIK_RIGHT, 0}, {0, DIK_LEFT, 10},
-        // A stored value out of range wraps on the first step either way.
-        {4000000000u, DIK_LEFT, 10}, {4000000000u, DIK_RIGHT, 0}, {11, DIK_LEFT, 10},
-    };
-    for (const Case& c : cases) {
-        app->sensitivity = c.from;
-        press(c.key);
-        EXPECT_EQ(app->sensitivity, c.to) << c.from;
-    }
-    // Both held: Left wins.
+    app->sensitivity = c.from;
+    press(c.key);
+    EXPECT_EQ(app->sensitivity, c.to) << c.from;
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, SensitivityStep, testing::ValuesIn(sensitivityStepCases), test::CaseName());
+
+TEST_F(MenusTest, SensitivityWithLeftAndRightBothHeldStepsLeft) {
+    openOptions();
+    app->optionsCursor = 5;
     app->sensitivity = 5;
     app->stateTimer = 1.0f;
     input().press(DIK_LEFT);
@@ -186,7 +217,11 @@ TEST_F(MenusTest, SensitivityStepsAndWraps) {
     frame();
     input().releaseAll();
     EXPECT_EQ(app->sensitivity, 4u);
-    // An out-of-range value still draws a slider, only without its knob.
+}
+
+TEST_F(MenusTest, SensitivityOutOfRangeDrawsASliderWithoutItsKnob) {
+    openOptions();
+    app->optionsCursor = 5;
     app->sensitivity = 4000000000u;
     frame();
     EXPECT_EQ(std::string(app->sensitivityText), "SENSITIVITY{<===========>}");
@@ -277,38 +312,46 @@ TEST_F(MenusTest, EscapeDropsAChosenModeButKeepsToggledOptions) {
     EXPECT_EQ(app->invertPitch, 0);
 }
 
-TEST_F(MenusTest, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
-    struct Case {
-        bool holdReference;
-        HRESULT expected;
-    };
-    for (const Case c : {Case{true, D3DAPPERR_NONZEROREFCOUNT}, Case{false, E_FAIL}}) {
-        TearDown();
-        SetUp();
-        openOptions();
-        host.windowSystem().clearMessageBoxes();
-        IDirect3DDevice8* held = app->device;
-        if (c.holdReference) {
-            held->AddRef();
-        } else {
-            for (HeadlessAdapter& adapter : host.display().adapters())
-                for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
-        }
-        app->optionsCursor = 0;
-        app->optionsModeIndex =
-            (static_cast<int32_t>(app->selectedModeIndex) + 1) % static_cast<int32_t>(deviceInfo().modeCount);
-        app->stateTimer = 1.0f;
-        input().press(DIK_RETURN);
-        const HRESULT hr = frame();
-        input().releaseAll();
-        EXPECT_TRUE(FAILED(hr));
-        if (c.holdReference) {
-            EXPECT_EQ(hr, c.expected);
-        }
-        EXPECT_FALSE(host.windowSystem().messageBoxes().empty());
-        if (c.holdReference) held->Release();
+struct FailedModeChangeCase {
+    const char* name;
+    bool holdReference;
+    HRESULT expected;
+};
+
+const FailedModeChangeCase failedModeChangeCases[] = {
+    {"the device is still referenced", true, D3DAPPERR_NONZEROREFCOUNT},
+    {"no device can be made", false, E_FAIL},
+};
+
+class FailedModeChange : public MenusTest, public testing::WithParamInterface<FailedModeChangeCase> {};
+
+TEST_P(FailedModeChange, AModeChangeThatCannotRecreateTheDeviceEndsTheGame) {
+    const FailedModeChangeCase& c = GetParam();
+    openOptions();
+    host.windowSystem().clearMessageBoxes();
+    IDirect3DDevice8* held = app->device;
+    if (c.holdReference) {
+        held->AddRef();
+    } else {
+        for (HeadlessAdapter& adapter : host.display().adapters())
+            for (HeadlessDeviceType& type : adapter.deviceTypes) type.createResult = E_FAIL;
     }
+    app->optionsCursor = 0;
+    app->optionsModeIndex = (static_cast<int32_t>(app->selectedModeIndex) + 1) %
+                            static_cast<int32_t>(deviceInfo().modeCount);
+    app->stateTimer = 1.0f;
+    input().press(DIK_RETURN);
+    const HRESULT hr = frame();
+    input().releaseAll();
+    EXPECT_TRUE(FAILED(hr));
+    if (c.holdReference) {
+        EXPECT_EQ(hr, c.expected);
+    }
+    EXPECT_FALSE(host.windowSystem().messageBoxes().empty());
+    if (c.holdReference) held->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedModeChange, testing::ValuesIn(failedModeChangeCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

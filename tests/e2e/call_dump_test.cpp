@@ -23,6 +23,7 @@ TEST(DeviceNames, FlagsAndFormatsKeepBitsWithoutNamesInHexadecimal) {
         std::string text;
         const char* expected;
     };
+    // Each case is the call under test itself, made as the table is built.
     const Case cases[] = {
         {fvfText(0), "0"},
         {fvfText(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1), "D3DFVF_XYZ|D3DFVF_NORMAL|D3DFVF_TEX1"},

@@ -4,6 +4,7 @@
 #include "e2e/game_script.h"
 #include "e2e/json_reader.h"
 #include "e2e/sim_runner.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -239,27 +240,32 @@ TEST_F(FrameCallsE2e, AFrameKeepsReadingAsDrawnAfterItsResourcesAreGone) {
     EXPECT_TRUE((*sky(closed.frames[0]))["released"].flag);
 }
 
-TEST(FrameCalls, ABadCallsDirectiveIsAScriptError) {
+struct BadCallsCase {
+    const char* script;
+    const char* error;
+};
+
+const BadCallsCase badCallsCases[] = {
+    {"calls\nframes 1\n", "line 1: calls: no frame has been presented yet\n"},
+    {"message WM_SIZE SIZE_MINIMIZED\nframes 3\ncalls\n", "line 3: calls: no frame has been presented yet\n"},
+    {"frames 1\ncalls all\n", "line 2: usage: calls\n"},
+    {"device gl\nframes 1\ncalls\n", "line 3: calls needs device recording (the OpenGL device keeps no call log)\n"},
+};
+
+class BadCallsDirective : public testing::TestWithParam<BadCallsCase> {};
+
+TEST_P(BadCallsDirective, IsAScriptError) {
+    const BadCallsCase& c = GetParam();
     test::SimFolder folder;
     ASSERT_FALSE(folder.path().empty());
-    struct Case {
-        const char* script;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"calls\nframes 1\n", "line 1: calls: no frame has been presented yet\n"},
-        {"message WM_SIZE SIZE_MINIMIZED\nframes 3\ncalls\n", "line 3: calls: no frame has been presented yet\n"},
-        {"frames 1\ncalls all\n", "line 2: usage: calls\n"},
-        {"device gl\nframes 1\ncalls\n",
-         "line 3: calls needs device recording (the OpenGL device keeps no call log)\n"},
-    };
-    for (const Case& c : cases) {
-        const test::SimResult r = folder.run(c.script);
-        EXPECT_EQ(r.status, 2) << c.script;
-        EXPECT_EQ(r.err, c.error) << c.script;
-        EXPECT_TRUE(r.out.empty()) << c.script;
-    }
+    const test::SimResult r = folder.run(c.script);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_EQ(r.err, c.error) << c.script;
+    EXPECT_TRUE(r.out.empty()) << c.script;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BadCallsDirective, testing::ValuesIn(badCallsCases),
+                         test::CaseNameFrom<&BadCallsCase::script>());
 
 }  // namespace
 }  // namespace zarnith

@@ -2,6 +2,7 @@
 
 #include "e2e/sim_runner.h"
 #include "host/recording/recording_device.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -10,40 +11,51 @@
 namespace zarnith {
 namespace {
 
-TEST(FrameShot, BackBufferFormatsBecomeRgb) {
-    struct Case {
-        D3DFORMAT format;
-        uint32_t pixel;
-        uint8_t r, g, b;
-    };
-    const Case cases[] = {
-        {D3DFMT_X8R8G8B8, 0xFF112233u, 0x11, 0x22, 0x33}, {D3DFMT_A8R8G8B8, 0x80FEDCBAu, 0xFE, 0xDC, 0xBA},
-        {D3DFMT_R5G6B5, 0xF800u, 255, 0, 0},              {D3DFMT_R5G6B5, 0x07E0u, 0, 255, 0},
-        {D3DFMT_R5G6B5, 0x001Fu, 0, 0, 255},              {D3DFMT_R5G6B5, 0x8410u, 132, 130, 132},
-        {D3DFMT_X1R5G5B5, 0x7C00u, 255, 0, 0},            {D3DFMT_X1R5G5B5, 0x03E0u, 0, 255, 0},
-        {D3DFMT_A1R5G5B5, 0x801Fu, 0, 0, 255},
-    };
-    for (const Case& c : cases) {
-        const size_t bytes = c.format == D3DFMT_X8R8G8B8 || c.format == D3DFMT_A8R8G8B8 ? 4 : 2;
-        // Two rows of three pixels, each row padded: the pitch is larger than the pixels.
-        const int32_t pitch = static_cast<int32_t>(3 * bytes + 5);
-        std::vector<uint8_t> bits(static_cast<size_t>(pitch) * 2, 0);
-        for (size_t row = 0; row < 2; ++row)
-            std::memset(&bits[row * static_cast<size_t>(pitch) + 3 * bytes], 0xEE, 5);
-        std::memcpy(&bits[static_cast<size_t>(pitch) + 2 * bytes], &c.pixel, bytes);  // row 1, pixel 2
+struct BackBufferPixelCase {
+    const char* name;
+    D3DFORMAT format;
+    uint32_t pixel;
+    uint8_t r, g, b;
+};
 
-        D3DLOCKED_RECT locked;
-        locked.Pitch = pitch;
-        locked.pBits = bits.data();
-        std::vector<uint8_t> rgb;
-        ASSERT_TRUE(surfaceToRgb(c.format, 3, 2, locked, &rgb)) << c.format;
-        ASSERT_EQ(rgb.size(), 18u);
-        EXPECT_EQ(rgb[15], c.r) << std::hex << c.pixel;
-        EXPECT_EQ(rgb[16], c.g) << std::hex << c.pixel;
-        EXPECT_EQ(rgb[17], c.b) << std::hex << c.pixel;
-        for (size_t i = 0; i < 15; ++i) ASSERT_EQ(rgb[i], 0) << "padding read as pixels, byte " << i;
-    }
+const BackBufferPixelCase backBufferPixelCases[] = {
+    {"X8R8G8B8", D3DFMT_X8R8G8B8, 0xFF112233u, 0x11, 0x22, 0x33},
+    {"A8R8G8B8", D3DFMT_A8R8G8B8, 0x80FEDCBAu, 0xFE, 0xDC, 0xBA},
+    {"R5G6B5 red", D3DFMT_R5G6B5, 0xF800u, 255, 0, 0},
+    {"R5G6B5 green", D3DFMT_R5G6B5, 0x07E0u, 0, 255, 0},
+    {"R5G6B5 blue", D3DFMT_R5G6B5, 0x001Fu, 0, 0, 255},
+    {"R5G6B5 grey", D3DFMT_R5G6B5, 0x8410u, 132, 130, 132},
+    {"X1R5G5B5 red", D3DFMT_X1R5G5B5, 0x7C00u, 255, 0, 0},
+    {"X1R5G5B5 green", D3DFMT_X1R5G5B5, 0x03E0u, 0, 255, 0},
+    {"A1R5G5B5 blue", D3DFMT_A1R5G5B5, 0x801Fu, 0, 0, 255},
+};
 
+class BackBufferPixel : public testing::TestWithParam<BackBufferPixelCase> {};
+
+TEST_P(BackBufferPixel, BecomesRgb) {
+    const BackBufferPixelCase& c = GetParam();
+    const size_t bytes = c.format == D3DFMT_X8R8G8B8 || c.format == D3DFMT_A8R8G8B8 ? 4 : 2;
+    // Two rows of three pixels, each row padded: the pitch is larger than the pixels.
+    const int32_t pitch = static_cast<int32_t>(3 * bytes + 5);
+    std::vector<uint8_t> bits(static_cast<size_t>(pitch) * 2, 0);
+    for (size_t row = 0; row < 2; ++row) std::memset(&bits[row * static_cast<size_t>(pitch) + 3 * bytes], 0xEE, 5);
+    std::memcpy(&bits[static_cast<size_t>(pitch) + 2 * bytes], &c.pixel, bytes);  // row 1, pixel 2
+
+    D3DLOCKED_RECT locked;
+    locked.Pitch = pitch;
+    locked.pBits = bits.data();
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(surfaceToRgb(c.format, 3, 2, locked, &rgb)) << c.format;
+    ASSERT_EQ(rgb.size(), 18u);
+    EXPECT_EQ(rgb[15], c.r) << std::hex << c.pixel;
+    EXPECT_EQ(rgb[16], c.g) << std::hex << c.pixel;
+    EXPECT_EQ(rgb[17], c.b) << std::hex << c.pixel;
+    for (size_t i = 0; i < 15; ++i) ASSERT_EQ(rgb[i], 0) << "padding read as pixels, byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, BackBufferPixel, testing::ValuesIn(backBufferPixelCases), test::CaseName());
+
+TEST(FrameShot, UnreadableSurfacesAreRefused) {
     uint8_t bits[16] = {};
     D3DLOCKED_RECT locked;
     locked.Pitch = 4;

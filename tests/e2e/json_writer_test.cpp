@@ -1,6 +1,7 @@
 #include "sim/json_writer.h"
 
 #include "e2e/json_reader.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -57,29 +58,35 @@ TEST(JsonWriter, FloatArraysTakeTheirPlaceAmongValues) {
     EXPECT_EQ(json.text(), "{\"empty\":[],\"v\":[1.5,-0,null],\"after\":7}");
 }
 
-TEST(JsonWriter, StringsAreEscapedIntoValidJson) {
-    struct Case {
-        std::string raw;
-        std::string written;
-    };
-    const Case cases[] = {
-        {"ABC", "\"ABC\""},
-        {"say \"hi\"", "\"say \\\"hi\\\"\""},
-        {"back\\slash", "\"back\\\\slash\""},
-        {"line\nbreak\ttab\r", "\"line\\nbreak\\ttab\\r\""},
-        {std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
-        {std::string("\xe9\xff", 2), "\"\\u00e9\\u00ff\""},
-        {std::string("a\0b", 3), "\"a\\u0000b\""},
-    };
-    for (const Case& c : cases) {
-        JsonWriter json;
-        json.value(c.raw.data(), c.raw.size());
-        EXPECT_EQ(json.text(), c.written);
-        JsonValue back;
-        ASSERT_TRUE(JsonReader::parse(json.text(), &back)) << json.text();
-        EXPECT_EQ(back.text, c.raw);
-    }
+struct EscapeCase {
+    const char* name;
+    std::string raw;
+    std::string written;
+};
+
+const EscapeCase escapeCases[] = {
+    {"plain", "ABC", "\"ABC\""},
+    {"quotes", "say \"hi\"", "\"say \\\"hi\\\"\""},
+    {"a backslash", "back\\slash", "\"back\\\\slash\""},
+    {"line break, tab and return", "line\nbreak\ttab\r", "\"line\\nbreak\\ttab\\r\""},
+    {"other control bytes", std::string("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\\u007f\""},
+    {"bytes above ASCII", std::string("\xe9\xff", 2), "\"\\u00e9\\u00ff\""},
+    {"a zero byte", std::string("a\0b", 3), "\"a\\u0000b\""},
+};
+
+class JsonEscape : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(JsonEscape, StringsAreEscapedIntoValidJson) {
+    const EscapeCase& c = GetParam();
+    JsonWriter json;
+    json.value(c.raw.data(), c.raw.size());
+    EXPECT_EQ(json.text(), c.written);
+    JsonValue back;
+    ASSERT_TRUE(JsonReader::parse(json.text(), &back)) << json.text();
+    EXPECT_EQ(back.text, c.raw);
 }
+
+INSTANTIATE_TEST_SUITE_P(Strings, JsonEscape, testing::ValuesIn(escapeCases), test::CaseName());
 
 TEST(JsonWriter, NestingPlacesCommasAndKeepsOrder) {
     JsonWriter json;

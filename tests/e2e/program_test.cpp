@@ -3,6 +3,7 @@
 #include "host/gl/letterbox.h"
 #include "host/x11_screenshot.h"
 #include "host/xvfb_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -111,27 +112,33 @@ TEST(Program, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_FALSE(fs::exists(home.logFile()));
 }
 
-TEST(Program, AWrongCommandLineIsAUsageErrorWithStatusTwo) {
-    struct Case {
-        const char* arguments;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"--bogus", "zarnith: unknown option '--bogus'\n"},
-        {"--windowed saves", "zarnith: unexpected argument 'saves'\n"},
-        {"--data", "zarnith: option '--data' needs a folder\n"},
-        {"--data=", "zarnith: option '--data' needs a folder\n"},
-    };
+struct WrongCommandLineCase {
+    const char* name;
+    const char* arguments;
+    const char* message;
+};
+
+const WrongCommandLineCase wrongCommandLineCases[] = {
+    {"an unknown option", "--bogus", "zarnith: unknown option '--bogus'\n"},
+    {"an argument after the options", "--windowed saves", "zarnith: unexpected argument 'saves'\n"},
+    {"data without a folder", "--data", "zarnith: option '--data' needs a folder\n"},
+    {"data with an empty folder", "--data=", "zarnith: option '--data' needs a folder\n"},
+};
+
+class WrongCommandLine : public testing::TestWithParam<WrongCommandLineCase> {};
+
+TEST_P(WrongCommandLine, IsAUsageErrorWithStatusTwo) {
+    const WrongCommandLineCase& c = GetParam();
     ProgramHome home;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const ProgramResult r = home.run(c.arguments);
-        EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-        EXPECT_NE(r.err.find("Usage: zarnith [OPTION]..."), std::string::npos);
-    }
+    SCOPED_TRACE(c.arguments);
+    const ProgramResult r = home.run(c.arguments);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Usage: zarnith [OPTION]..."), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(Arguments, WrongCommandLine, testing::ValuesIn(wrongCommandLineCases), test::CaseName());
 
 TEST(Program, WithoutADisplayTheStartFailsWithTheCauseAndStatusOne) {
     ProgramHome home;

@@ -3,6 +3,7 @@
 #include "app/game_types.h"
 #include "platform/input_device.h"
 #include "platform/windowing.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -123,25 +124,47 @@ TEST(SimScript, ShotComesWithTheOpenGlDevice) {
     EXPECT_EQ(script.directives[2].path, "first.png");
 }
 
-TEST(SimScript, KnowsEveryKeyName) {
-    struct Case {
-        const char* name;
-        uint8_t code;
-    };
-    const Case cases[] = {
-        {"RETURN", DIK_RETURN}, {"ESCAPE", DIK_ESCAPE}, {"UP", DIK_UP},         {"DOWN", DIK_DOWN},
-        {"LEFT", DIK_LEFT},     {"RIGHT", DIK_RIGHT},   {"Z", DIK_Z},           {"X", DIK_X},
-        {"LCONTROL", DIK_LCONTROL}, {"NUMPAD0", DIK_NUMPAD0}, {"F12", DIK_F12}, {"LSHIFT", DIK_LSHIFT},
-        {"F1", DIK_F1},         {"PAUSE", DIK_PAUSE},   {"SPACE", DIK_SPACE},   {"BACK", DIK_BACK},
-        {"A", DIK_A},           {"M", DIK_M},           {"P", DIK_P},           {"W", DIK_W},
-    };
-    for (const Case& c : cases) {
-        SimInput input;
-        ASSERT_TRUE(simInputByName(c.name, &input)) << c.name;
-        EXPECT_FALSE(input.mouseButton) << c.name;
-        EXPECT_EQ(input.code, c.code) << c.name;
-    }
-    // Every letter is a distinct key.
+struct KeyNameCase {
+    const char* name;
+    uint8_t code;
+};
+
+const KeyNameCase keyNameCases[] = {
+    {"RETURN", DIK_RETURN},
+    {"ESCAPE", DIK_ESCAPE},
+    {"UP", DIK_UP},
+    {"DOWN", DIK_DOWN},
+    {"LEFT", DIK_LEFT},
+    {"RIGHT", DIK_RIGHT},
+    {"Z", DIK_Z},
+    {"X", DIK_X},
+    {"LCONTROL", DIK_LCONTROL},
+    {"NUMPAD0", DIK_NUMPAD0},
+    {"F12", DIK_F12},
+    {"LSHIFT", DIK_LSHIFT},
+    {"F1", DIK_F1},
+    {"PAUSE", DIK_PAUSE},
+    {"SPACE", DIK_SPACE},
+    {"BACK", DIK_BACK},
+    {"A", DIK_A},
+    {"M", DIK_M},
+    {"P", DIK_P},
+    {"W", DIK_W},
+};
+
+class SimKeyName : public testing::TestWithParam<KeyNameCase> {};
+
+TEST_P(SimKeyName, IsKnown) {
+    const KeyNameCase& c = GetParam();
+    SimInput input;
+    ASSERT_TRUE(simInputByName(c.name, &input)) << c.name;
+    EXPECT_FALSE(input.mouseButton) << c.name;
+    EXPECT_EQ(input.code, c.code) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SimKeyName, testing::ValuesIn(keyNameCases), test::CaseName());
+
+TEST(SimScript, EveryLetterIsADistinctKeyAndOtherNamesAreUnknown) {
     bool seen[256] = {};
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         SimInput input;
@@ -155,82 +178,88 @@ TEST(SimScript, KnowsEveryKeyName) {
     }
 }
 
-TEST(SimScript, BadScriptsNameTheirLine) {
-    struct Case {
-        const char* script;
-        int line;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"jump 3\n", 1, "unknown directive 'jump'"},
-        {"frames 1\n\n# fine\nFrames 2\n", 4, "unknown directive 'Frames'"},
-        {"frames\n", 1, "usage: frames N [DT]"},
-        {"frames 1 0.02 3\n", 1, "usage: frames N [DT]"},
-        {"frames -1\n", 1, "bad frame count '-1'"},
-        {"frames 1.5\n", 1, "bad frame count '1.5'"},
-        {"frames 4294967296\n", 1, "bad frame count"},
-        {"frames 2 fast\n", 1, "bad frame time 'fast'"},
-        {"frames 2 nan\n", 1, "bad frame time 'nan'"},
-        {"frames 2 inf\n", 1, "bad frame time 'inf'"},
-        {"frames 2 0x1p-4\n", 1, "bad frame time '0x1p-4'"},
-        {"frames 2 -0.02\n", 1, "frame time '-0.02' out of range"},
-        {"frames 2 1e39\n", 1, "bad frame time '1e39'"},
-        {"frames 2 4000\n", 1, "frame time '4000' out of range"},
-        {"hold\n", 1, "usage: hold KEY..."},
-        {"hold RETURN enter\n", 1, "unknown key 'enter'"},
-        {"release MOUSE7\n", 1, "unknown key 'MOUSE7'"},
-        {"mouse 1\n", 1, "usage: mouse DX DY"},
-        {"mouse 1 y\n", 1, "bad mouse motion 'y'"},
-        {"until\n", 1, "usage: until STATE [MAXFRAMES [DT]]"},
-        {"until Play\n", 1, "unknown state 'Play'"},
-        {"until 15\n", 1, "unknown state '15'"},
-        {"until Playing many\n", 1, "bad frame count 'many'"},
-        {"set\n", 1, "usage: set FIELD VALUE..."},
-        {"set ship.mass 3\n", 1, "unknown field 'ship.mass'"},
-        {"set ship.position 1 2\n", 1, "usage: set ship.position X Y Z"},
-        {"set ship.health full\n", 1, "bad health 'full'"},
-        {"set lives 2147483648\n", 1, "bad lives"},
-        {"set score -1\n", 1, "bad score"},
-        {"set wave 0\n", 1, "bad wave '0'"},
-        {"set wave 9\n", 1, "bad wave '9'"},
-        {"message\n", 1, "usage: message NAME [WPARAM]"},
-        {"message WM_PAINT\n", 1, "unknown message 'WM_PAINT'"},
-        {"message WM_CLOSE 1\n", 1, "usage: message WM_CLOSE"},
-        {"message WM_SIZE\n", 1, "usage: message WM_SIZE"},
-        {"message WM_SIZE 1\n", 1, "unknown WM_SIZE kind '1'"},
-        {"message WM_COMMAND\n", 1, "usage: message WM_COMMAND ID"},
-        {"message WM_ACTIVATEAPP\n", 1, "usage: message WM_ACTIVATEAPP 0|1"},
-        {"message WM_ACTIVATEAPP 2\n", 1, "bad focus '2'"},
-        {"message WM_COMMAND 70000\n", 1, "bad command id '70000'"},
-        {"dump now\n", 1, "usage: dump"},
-        {"transitions all\n", 1, "usage: transitions"},
-        {"quit 0\n", 1, "usage: quit"},
-        {"shot out.png\n", 1, "shot needs device gl"},
-        {"device recording\nshot out.png\n", 2, "shot needs device gl"},
-        {"device gl\nframes 1\nshot\n", 3, "usage: shot FILE"},
-        {"calls 1\n", 1, "usage: calls"},
-        {"device gl\nframes 1\ncalls\n", 3, "calls needs device recording"},
-        {"device vulkan\n", 1, "unknown device 'vulkan'"},
-        {"size 640\n", 1, "usage: size W H"},
-        {"size 0 480\n", 1, "bad width '0'"},
-        {"size 640 100000\n", 1, "bad height '100000'"},
-        {"data a b\n", 1, "usage: data DIR"},
-        {"frames 1\ndata assets\n", 2, "data must come before every other directive"},
-        {"dump\nsettings s.reg\n", 2, "settings must come before every other directive"},
-        {"hold Z\nsize 800 600\n", 2, "size must come before every other directive"},
-        {"size 800 600\nsize 640 480\n", 2, "size given twice"},
-        {"quit\ndump\n", 2, "nothing may follow quit"},
-    };
-    for (const Case& c : cases) {
-        SimScript script;
-        const SimParseResult result = parseSimScript(c.script, &script);
-        ASSERT_FALSE(result.ok) << c.script;
-        EXPECT_EQ(result.line, c.line) << c.script;
-        EXPECT_NE(result.message.find(c.message), std::string::npos) << c.script << " -> " << result.message;
-        EXPECT_EQ(result.error().rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << result.error();
-        EXPECT_TRUE(script.directives.empty());
-    }
+struct BadScriptCase {
+    const char* script;
+    int line;
+    const char* message;
+};
+
+const BadScriptCase badScriptCases[] = {
+    {"jump 3\n", 1, "unknown directive 'jump'"},
+    {"frames 1\n\n# fine\nFrames 2\n", 4, "unknown directive 'Frames'"},
+    {"frames\n", 1, "usage: frames N [DT]"},
+    {"frames 1 0.02 3\n", 1, "usage: frames N [DT]"},
+    {"frames -1\n", 1, "bad frame count '-1'"},
+    {"frames 1.5\n", 1, "bad frame count '1.5'"},
+    {"frames 4294967296\n", 1, "bad frame count"},
+    {"frames 2 fast\n", 1, "bad frame time 'fast'"},
+    {"frames 2 nan\n", 1, "bad frame time 'nan'"},
+    {"frames 2 inf\n", 1, "bad frame time 'inf'"},
+    {"frames 2 0x1p-4\n", 1, "bad frame time '0x1p-4'"},
+    {"frames 2 -0.02\n", 1, "frame time '-0.02' out of range"},
+    {"frames 2 1e39\n", 1, "bad frame time '1e39'"},
+    {"frames 2 4000\n", 1, "frame time '4000' out of range"},
+    {"hold\n", 1, "usage: hold KEY..."},
+    {"hold RETURN enter\n", 1, "unknown key 'enter'"},
+    {"release MOUSE7\n", 1, "unknown key 'MOUSE7'"},
+    {"mouse 1\n", 1, "usage: mouse DX DY"},
+    {"mouse 1 y\n", 1, "bad mouse motion 'y'"},
+    {"until\n", 1, "usage: until STATE [MAXFRAMES [DT]]"},
+    {"until Play\n", 1, "unknown state 'Play'"},
+    {"until 15\n", 1, "unknown state '15'"},
+    {"until Playing many\n", 1, "bad frame count 'many'"},
+    {"set\n", 1, "usage: set FIELD VALUE..."},
+    {"set ship.mass 3\n", 1, "unknown field 'ship.mass'"},
+    {"set ship.position 1 2\n", 1, "usage: set ship.position X Y Z"},
+    {"set ship.health full\n", 1, "bad health 'full'"},
+    {"set lives 2147483648\n", 1, "bad lives"},
+    {"set score -1\n", 1, "bad score"},
+    {"set wave 0\n", 1, "bad wave '0'"},
+    {"set wave 9\n", 1, "bad wave '9'"},
+    {"message\n", 1, "usage: message NAME [WPARAM]"},
+    {"message WM_PAINT\n", 1, "unknown message 'WM_PAINT'"},
+    {"message WM_CLOSE 1\n", 1, "usage: message WM_CLOSE"},
+    {"message WM_SIZE\n", 1, "usage: message WM_SIZE"},
+    {"message WM_SIZE 1\n", 1, "unknown WM_SIZE kind '1'"},
+    {"message WM_COMMAND\n", 1, "usage: message WM_COMMAND ID"},
+    {"message WM_ACTIVATEAPP\n", 1, "usage: message WM_ACTIVATEAPP 0|1"},
+    {"message WM_ACTIVATEAPP 2\n", 1, "bad focus '2'"},
+    {"message WM_COMMAND 70000\n", 1, "bad command id '70000'"},
+    {"dump now\n", 1, "usage: dump"},
+    {"transitions all\n", 1, "usage: transitions"},
+    {"quit 0\n", 1, "usage: quit"},
+    {"shot out.png\n", 1, "shot needs device gl"},
+    {"device recording\nshot out.png\n", 2, "shot needs device gl"},
+    {"device gl\nframes 1\nshot\n", 3, "usage: shot FILE"},
+    {"calls 1\n", 1, "usage: calls"},
+    {"device gl\nframes 1\ncalls\n", 3, "calls needs device recording"},
+    {"device vulkan\n", 1, "unknown device 'vulkan'"},
+    {"size 640\n", 1, "usage: size W H"},
+    {"size 0 480\n", 1, "bad width '0'"},
+    {"size 640 100000\n", 1, "bad height '100000'"},
+    {"data a b\n", 1, "usage: data DIR"},
+    {"frames 1\ndata assets\n", 2, "data must come before every other directive"},
+    {"dump\nsettings s.reg\n", 2, "settings must come before every other directive"},
+    {"hold Z\nsize 800 600\n", 2, "size must come before every other directive"},
+    {"size 800 600\nsize 640 480\n", 2, "size given twice"},
+    {"quit\ndump\n", 2, "nothing may follow quit"},
+};
+
+class BadSimScript : public testing::TestWithParam<BadScriptCase> {};
+
+TEST_P(BadSimScript, NamesItsLine) {
+    const BadScriptCase& c = GetParam();
+    SimScript script;
+    const SimParseResult result = parseSimScript(c.script, &script);
+    ASSERT_FALSE(result.ok) << c.script;
+    EXPECT_EQ(result.line, c.line) << c.script;
+    EXPECT_NE(result.message.find(c.message), std::string::npos) << c.script << " -> " << result.message;
+    EXPECT_EQ(result.error().rfind("line " + std::to_string(c.line) + ": ", 0), 0u) << result.error();
+    EXPECT_TRUE(script.directives.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, BadSimScript, testing::ValuesIn(badScriptCases),
+                         test::CaseNameFrom<&BadScriptCase::script>());
 
 TEST(SimScript, StateNamesAreTheEnumerators) {
     for (uint32_t value = 0; value <= 14; ++value) {

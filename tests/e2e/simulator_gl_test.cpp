@@ -99,6 +99,7 @@ TEST_F(SimulatorOnGl, TheGameOnItsDataSetDrawsTheMenuAndThePlay) {
     EXPECT_EQ(r.dumps[0]["gameState"].text, "Playing");
 
     // Measured on a good run: the menu about 7% lit, the cockpit about 12%, thousands of colours.
+    // Both shots come from the one run above.
     const struct {
         const char* file;
         double minimumLitShare;

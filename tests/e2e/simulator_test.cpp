@@ -3,6 +3,7 @@
 #include "e2e/sim_runner.h"
 #include "sim/sim_script.h"
 #include "sim/simulator.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -263,28 +264,34 @@ TEST_F(SimulatorRun, RunsInAFreshDirectoryThatIsRemovedAfterwards) {
     EXPECT_TRUE(missing.dumps.empty());
 }
 
-TEST_F(SimulatorRun, ScriptErrorsStopBeforeTheGameStarts) {
-    // Each script follows a settings line, so a game that started would write the file.
-    struct Case {
-        const char* script;
-        int line;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"frames 1\njump\n", 3, "unknown directive 'jump'"},
-        {"hold ENTER\n", 2, "unknown key 'ENTER'"},
-        {"frames 1\nsize 800 600\n", 3, "size must come before every other directive (before the first frame)"},
-        {"shot frame.png\n", 2, "shot needs device gl"},
-        {"until Playing 10 -1\n", 2, "frame time '-1' out of range (0 to 3600 seconds)"},
-    };
-    for (const Case& c : cases) {
-        const Result r = run(std::string("settings untouched.reg\n") + c.script);
-        EXPECT_EQ(r.status, 2) << c.script;
-        EXPECT_EQ(r.err, "line " + std::to_string(c.line) + ": " + c.message + "\n") << c.script;
-        EXPECT_TRUE(r.out.empty()) << c.script;
-        EXPECT_FALSE(fs::exists(dir_ / "untouched.reg")) << c.script;
-    }
+struct ScriptErrorCase {
+    const char* script;
+    int line;
+    const char* message;
+};
+
+// Each script follows a settings line, so a game that started would write the file.
+const ScriptErrorCase scriptErrorCases[] = {
+    {"frames 1\njump\n", 3, "unknown directive 'jump'"},
+    {"hold ENTER\n", 2, "unknown key 'ENTER'"},
+    {"frames 1\nsize 800 600\n", 3, "size must come before every other directive (before the first frame)"},
+    {"shot frame.png\n", 2, "shot needs device gl"},
+    {"until Playing 10 -1\n", 2, "frame time '-1' out of range (0 to 3600 seconds)"},
+};
+
+class SimulatorScriptError : public SimulatorRun, public testing::WithParamInterface<ScriptErrorCase> {};
+
+TEST_P(SimulatorScriptError, StopsBeforeTheGameStarts) {
+    const ScriptErrorCase& c = GetParam();
+    const Result r = run(std::string("settings untouched.reg\n") + c.script);
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_EQ(r.err, "line " + std::to_string(c.line) + ": " + c.message + "\n") << c.script;
+    EXPECT_TRUE(r.out.empty()) << c.script;
+    EXPECT_FALSE(fs::exists(dir_ / "untouched.reg")) << c.script;
 }
+
+INSTANTIATE_TEST_SUITE_P(Scripts, SimulatorScriptError, testing::ValuesIn(scriptErrorCases),
+                         test::CaseNameFrom<&ScriptErrorCase::script>());
 
 TEST_F(SimulatorRun, OpenGlDeviceWithoutADisplayFailsToStart) {
     const Result r = run("device gl\nframes 1\nquit\n", false, "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11");

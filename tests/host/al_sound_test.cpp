@@ -5,6 +5,7 @@
 #include "host/audio/wave_segment.h"
 #include "host/audio/wave_segment_loader.h"
 #include "shell/wave_bytes.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,11 +91,22 @@ protected:
 // 441 Hz: a period of exactly 100 samples at the output rate.
 const Bytes tone = sine16(OutputRate, 441.0, OutputRate);
 
-TEST_F(AlSoundTest, MinusSixHundredIsHalfTheAmplitudeAndMinimumIsSilence) {
-    struct Case {
-        LONG volume;
-        float ratio;
-    };
+struct VolumeCase {
+    const char* name;
+    LONG volume;
+    float ratio;
+};
+
+const VolumeCase volumeCases[] = {
+    {"minus 600 is half the amplitude", -600, 0.501f},
+    {"minus 2000 is a tenth", -2000, 0.1f},
+    {"the minimum is silence", DSBVOLUME_MIN, 0.0f},
+};
+
+class AlVolume : public AlSoundTest, public testing::WithParamInterface<VolumeCase> {};
+
+TEST_P(AlVolume, ScalesTheAmplitude) {
+    const VolumeCase& c = GetParam();
     IDirectSoundBuffer* reference = makeBuffer(tone);
     ASSERT_NE(nullptr, reference);
     reference->Play(0, 0, DSBPLAY_LOOPING);
@@ -102,17 +114,15 @@ TEST_F(AlSoundTest, MinusSixHundredIsHalfTheAmplitudeAndMinimumIsSilence) {
     reference->Stop();
     ASSERT_GT(full, 0.1f);
 
-    const Case cases[] = {{-600, 0.501f}, {-2000, 0.1f}, {DSBVOLUME_MIN, 0.0f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.volume);
-        IDirectSoundBuffer* buffer = makeBuffer(tone);
-        ASSERT_EQ(S_OK, buffer->SetVolume(c.volume));
-        buffer->Play(0, 0, DSBPLAY_LOOPING);
-        const float measured = peak(render(4410), 441);
-        buffer->Stop();
-        EXPECT_NEAR(c.ratio, measured / full, 0.01f);
-    }
+    IDirectSoundBuffer* buffer = makeBuffer(tone);
+    ASSERT_EQ(S_OK, buffer->SetVolume(c.volume));
+    buffer->Play(0, 0, DSBPLAY_LOOPING);
+    const float measured = peak(render(4410), 441);
+    buffer->Stop();
+    EXPECT_NEAR(c.ratio, measured / full, 0.01f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Volumes, AlVolume, testing::ValuesIn(volumeCases), CaseName());
 
 TEST_F(AlSoundTest, DoublingTheFrequencyHalvesThePeriod) {
     IDirectSoundBuffer* buffer = makeBuffer(tone);

@@ -43,6 +43,7 @@ TEST_F(DataFolderTest, TheInstalledFolderReachedThroughALinkStillCounts) {
 }
 
 TEST_F(DataFolderTest, AProgramElsewhereKeepsTheWorkingDirectory) {
+    // One test over the table: the folders are the fixture's own, made at run time.
     const struct {
         std::string gameDir;
         std::string dataDir;

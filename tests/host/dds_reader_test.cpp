@@ -120,7 +120,7 @@ TEST(DdsReaderTest, ReadsMipLevelsAndCubeFacesInOrder) {
     }
 }
 
-TEST(DdsReaderTest, RefusesEveryTruncationAndLie) {
+TEST(DdsReaderTest, RefusesEveryTruncation) {
     const DdsPixelFormat argb = rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     const std::vector<uint8_t> good = ddsFile(8, 8, 4, argb, false, std::vector<uint8_t>((64 + 16 + 4 + 1) * 4, 1));
     DecodedImage image;
@@ -130,7 +130,16 @@ TEST(DdsReaderTest, RefusesEveryTruncationAndLie) {
         ASSERT_EQ(DdsReader::read(good.data(), size, image), D3DXERR_INVALIDDATA);
         ASSERT_TRUE(image.levels.empty());
     }
+}
 
+struct DamagedDdsCase {
+    const char* name;
+    std::vector<uint8_t> file;
+};
+
+std::vector<DamagedDdsCase> damagedDdsCases() {
+    const DdsPixelFormat argb = rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
+    const std::vector<uint8_t> good = ddsFile(8, 8, 4, argb, false, std::vector<uint8_t>((64 + 16 + 4 + 1) * 4, 1));
     std::vector<uint8_t> badMagic = good;
     badMagic[0] = 'X';
     std::vector<uint8_t> badHeaderSize = good;
@@ -138,10 +147,7 @@ TEST(DdsReaderTest, RefusesEveryTruncationAndLie) {
     std::vector<uint8_t> volume = good;
     volume[4 + 108 + 2] = 0x20;  // caps2 volume
     const std::vector<uint8_t> pixels(1024, 0);
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-    } cases[] = {
+    return {
         {"wrong magic", badMagic},
         {"wrong header size", badHeaderSize},
         {"volume texture", volume},
@@ -160,12 +166,18 @@ TEST(DdsReaderTest, RefusesEveryTruncationAndLie) {
         {"8-bit", ddsFile(4, 4, 0, rgb(8, 0xE0, 0x1C, 0x03, 0), false, pixels)},
         {"16-bit unknown masks", ddsFile(4, 4, 0, rgb(16, 0x0F00, 0x00F0, 0x000F, 0), false, pixels)},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(DdsReader::read(test.file.data(), test.file.size(), image), D3DXERR_INVALIDDATA);
-        EXPECT_TRUE(image.levels.empty());
-    }
 }
+
+class DamagedDds : public testing::TestWithParam<DamagedDdsCase> {};
+
+TEST_P(DamagedDds, IsRefused) {
+    const DamagedDdsCase& c = GetParam();
+    DecodedImage image;
+    EXPECT_EQ(DdsReader::read(c.file.data(), c.file.size(), image), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lies, DamagedDds, testing::ValuesIn(damagedDdsCases()), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

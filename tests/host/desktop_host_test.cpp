@@ -1,6 +1,7 @@
 #include "host/desktop_host.h"
 
 #include "host/xvfb_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -51,28 +52,33 @@ private:
     std::string old_;
 };
 
-TEST(DesktopHostWithoutDisplay, SaysWhyInTheDesktopsTermsAndOffersNoDisplaySystem) {
-    struct Case {
-        const char* display;
-        const char* said;
-    };
-    const Case cases[] = {
-        {nullptr, "zarnith: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
-        // A display number nobody serves (the X11 driver is asked for by name).
-        {":1234", "zarnith: cannot open display :1234"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.said);
-        const ScopedEnvironment driver("SDL_VIDEODRIVER", c.display != nullptr ? "x11" : nullptr);
-        const ScopedEnvironment display("DISPLAY", c.display);
-        const ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
-        testing::internal::CaptureStderr();
-        DesktopHost host(temporarySettingsPath());
-        const std::string written = testing::internal::GetCapturedStderr();
-        EXPECT_NE(written.find(c.said), std::string::npos) << written;
-        EXPECT_FALSE(host.hasDisplay());
-    }
+struct NoDisplayCase {
+    const char* name;
+    const char* display;
+    const char* said;
+};
+
+const NoDisplayCase noDisplayCases[] = {
+    {"none set", nullptr, "zarnith: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+    // The X11 driver is asked for by name.
+    {"a display number nobody serves", ":1234", "zarnith: cannot open display :1234"},
+};
+
+class DesktopHostWithoutDisplayCase : public testing::TestWithParam<NoDisplayCase> {};
+
+TEST_P(DesktopHostWithoutDisplayCase, SaysWhyInTheDesktopsTermsAndOffersNoDisplaySystem) {
+    const NoDisplayCase& c = GetParam();
+    const ScopedEnvironment driver("SDL_VIDEODRIVER", c.display != nullptr ? "x11" : nullptr);
+    const ScopedEnvironment display("DISPLAY", c.display);
+    const ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+    testing::internal::CaptureStderr();
+    DesktopHost host(temporarySettingsPath());
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find(c.said), std::string::npos) << written;
+    EXPECT_FALSE(host.hasDisplay());
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, DesktopHostWithoutDisplayCase, testing::ValuesIn(noDisplayCases), test::CaseName());
 
 TEST(DesktopHostWithoutDisplay, OffersNoDisplaySystemButTheClocks) {
     const ScopedEnvironment driver("SDL_VIDEODRIVER", "x11");

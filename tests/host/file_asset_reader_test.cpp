@@ -10,37 +10,48 @@
 #include <fstream>
 
 #include "host/dds_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith {
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileAssetReaderTest, ResolvesNamesInsideTheWorkingDirectoryOnly) {
-    const struct {
-        const char* name;
-        bool accepted;
-        const char* path;
-    } cases[] = {
-        {"ship.x", true, "ship.x"},
-        {"tex\\hull.jpg", true, "tex/hull.jpg"},
-        {"a/b/c.png", true, "a/b/c.png"},
-        {"..hidden.png", true, "..hidden.png"},
-        {"/etc/passwd", false, ""},
-        {"\\etc\\passwd", false, ""},
-        {"../secret.png", false, ""},
-        {"tex\\..\\..\\secret.png", false, ""},
-        {"a/..", false, ""},
-        {"", false, ""},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        std::string path;
-        EXPECT_EQ(FileAssetReader::resolve(test.name, path), test.accepted);
-        if (test.accepted) {
-            EXPECT_EQ(path, test.path);
-        }
+struct ResolveCase {
+    const char* name;
+    const char* file;
+    bool accepted;
+    const char* path;
+};
+
+const ResolveCase resolveCases[] = {
+    {"a plain name", "ship.x", true, "ship.x"},
+    {"a backslash becomes a slash", "tex\\hull.jpg", true, "tex/hull.jpg"},
+    {"folders below", "a/b/c.png", true, "a/b/c.png"},
+    {"two dots starting a name", "..hidden.png", true, "..hidden.png"},
+    {"an absolute path", "/etc/passwd", false, ""},
+    {"an absolute path with backslashes", "\\etc\\passwd", false, ""},
+    {"the folder above", "../secret.png", false, ""},
+    {"climbing out through a folder", "tex\\..\\..\\secret.png", false, ""},
+    {"a folder's parent", "a/..", false, ""},
+    {"empty", "", false, ""},
+};
+
+class ResolvedName : public testing::TestWithParam<ResolveCase> {};
+
+TEST_P(ResolvedName, StaysInsideTheWorkingDirectory) {
+    const ResolveCase& c = GetParam();
+    SCOPED_TRACE(c.file);
+    std::string path;
+    EXPECT_EQ(FileAssetReader::resolve(c.file, path), c.accepted);
+    if (c.accepted) {
+        EXPECT_EQ(path, c.path);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ResolvedName, testing::ValuesIn(resolveCases), test::CaseName());
+
+TEST(FileAssetReaderTest, ResolvesNoName) {
     std::string path;
     EXPECT_FALSE(FileAssetReader::resolve(nullptr, path));
 }

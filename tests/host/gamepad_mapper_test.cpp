@@ -4,6 +4,7 @@
 #include "host/gamepad_mapper.h"
 #include "host/headless/headless_host.h"
 #include "platform/input_device.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -57,33 +58,41 @@ protected:
     LONG dy = 0;
 };
 
-TEST_F(GamepadMapperTest, ButtonsHoldTheirKeys) {
-    struct Case {
-        PadButton button;
-        std::vector<BYTE> keys;
-    };
-    const Case cases[] = {
-        {PadButton::A, {DIK_RETURN, DIK_A, DIK_SPACE}},  // brake, choose, the picked letter
-        {PadButton::B, {DIK_ESCAPE, DIK_BACK}},
-        {PadButton::Back, {DIK_F1}},
-        {PadButton::Start, {DIK_RETURN, DIK_PAUSE}},
-        {PadButton::LeftShoulder, {DIK_Z}},
-        {PadButton::RightShoulder, {DIK_X}},
-        {PadButton::RightStick, {DIK_F12}},
-        {PadButton::DpadUp, {DIK_UP}},
-        {PadButton::DpadDown, {DIK_DOWN}},
-        {PadButton::DpadLeft, {DIK_LEFT}},
-        {PadButton::DpadRight, {DIK_RIGHT}},
-        {PadButton::Y, {}},
-        {PadButton::Guide, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.button));
-        press(c.button);
-        EXPECT_EQ(frame(), c.keys);
-        press(c.button, false);
-        EXPECT_TRUE(frame().empty());
-    }
+struct PadButtonCase {
+    const char* name;
+    PadButton button;
+    std::vector<BYTE> keys;
+};
+
+const PadButtonCase padButtonCases[] = {
+    {"A: brake, choose, the picked letter", PadButton::A, {DIK_RETURN, DIK_A, DIK_SPACE}},
+    {"B", PadButton::B, {DIK_ESCAPE, DIK_BACK}},
+    {"back", PadButton::Back, {DIK_F1}},
+    {"start", PadButton::Start, {DIK_RETURN, DIK_PAUSE}},
+    {"left shoulder", PadButton::LeftShoulder, {DIK_Z}},
+    {"right shoulder", PadButton::RightShoulder, {DIK_X}},
+    {"right stick", PadButton::RightStick, {DIK_F12}},
+    {"pad up", PadButton::DpadUp, {DIK_UP}},
+    {"pad down", PadButton::DpadDown, {DIK_DOWN}},
+    {"pad left", PadButton::DpadLeft, {DIK_LEFT}},
+    {"pad right", PadButton::DpadRight, {DIK_RIGHT}},
+    {"Y holds nothing", PadButton::Y, {}},
+    {"guide holds nothing", PadButton::Guide, {}},
+};
+
+class PadButtonKeys : public GamepadMapperTest, public testing::WithParamInterface<PadButtonCase> {};
+
+TEST_P(PadButtonKeys, ButtonsHoldTheirKeys) {
+    const PadButtonCase& c = GetParam();
+    press(c.button);
+    EXPECT_EQ(frame(), c.keys);
+    press(c.button, false);
+    EXPECT_TRUE(frame().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PadButtonKeys, testing::ValuesIn(padButtonCases), test::CaseName());
+
+TEST_F(GamepadMapperTest, TriggersHoldFireAndThrust) {
     pad.axes[static_cast<int>(PadAxis::TriggerRight)] = 0.8f;
     pad.axes[static_cast<int>(PadAxis::TriggerLeft)] = 0.6f;
     EXPECT_EQ(frame(), (std::vector<BYTE>{DIK_LCONTROL, DIK_LSHIFT}));

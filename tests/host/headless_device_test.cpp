@@ -1,6 +1,7 @@
 #include "host/headless/headless_display.h"
 #include "host/recording/recording_device.h"
 #include "host/storage/buffer_storage.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -350,33 +351,41 @@ TEST_F(RecordingDeviceTest, TextureLevelsLockAndKeepTheirPixels) {
     texture->Release();
 }
 
-TEST_F(RecordingDeviceTest, ResourceCreationChecksItsArguments) {
+struct TextureArgumentsCase {
+    const char* name;
+    UINT width, height, levels;
+    DWORD usage;
+    D3DFORMAT format;
+    D3DPOOL pool;
+    HRESULT result;
+};
+
+const TextureArgumentsCase textureArgumentsCases[] = {
+    {"plain", 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, S_OK},
+    {"empty", 0, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+    {"too large", 8192, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+    {"more levels than the chain", 4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+    {"no texture format", 4, 4, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+    {"dynamic and managed", 4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
+    {"render target outside the default pool", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+     D3DERR_INVALIDCALL},
+    {"render target", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
+};
+
+class TextureArguments : public RecordingDeviceTest, public testing::WithParamInterface<TextureArgumentsCase> {};
+
+TEST_P(TextureArguments, AreCheckedOnCreation) {
+    const TextureArgumentsCase& c = GetParam();
     IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(&texture);
-    struct Case {
-        const char* what;
-        UINT width, height, levels;
-        DWORD usage;
-        D3DFORMAT format;
-        D3DPOOL pool;
-        HRESULT result;
-    };
-    const Case cases[] = {
-        {"plain", 64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, S_OK},
-        {"empty", 0, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"too large", 8192, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"more levels than the chain", 4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"no texture format", 4, 4, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"dynamic and managed", 4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"render target outside the default pool", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
-         D3DERR_INVALIDCALL},
-        {"render target", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture), c.result)
-            << c.what;
-        EXPECT_EQ(texture != nullptr, SUCCEEDED(c.result)) << c.what;
-        if (texture != nullptr) texture->Release();
-    }
+    EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture), c.result);
+    EXPECT_EQ(texture != nullptr, SUCCEEDED(c.result));
+    if (texture != nullptr) texture->Release();
+    EXPECT_EQ(device->liveResourceCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Textures, TextureArguments, testing::ValuesIn(textureArgumentsCases), test::CaseName());
+
+TEST_F(RecordingDeviceTest, BufferCreationChecksItsArguments) {
     IDirect3DVertexBuffer8* buffer = nullptr;
     EXPECT_EQ(device->CreateVertexBuffer(8, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &buffer), D3DERR_INVALIDCALL)
         << "shorter than one vertex";
@@ -391,24 +400,42 @@ TEST_F(RecordingDeviceTest, ResourceCreationChecksItsArguments) {
     EXPECT_EQ(device->liveResourceCount(), 0u);
 }
 
-TEST_F(RecordingDeviceTest, BufferLocksCoverTheirRange) {
+struct LockRangeCase {
+    const char* name;
+    UINT offset, size;
+    HRESULT result;
+};
+
+const LockRangeCase lockRangeCases[] = {
+    {"the whole buffer", 0, 0, S_OK},
+    {"a middle part", 12, 36, S_OK},
+    {"the last byte", 47, 1, S_OK},
+    {"past the end", 40, 9, D3DERR_INVALIDCALL},
+    {"the rest from the end", 48, 0, D3DERR_INVALIDCALL},
+    {"the rest from past the end", 49, 0, D3DERR_INVALIDCALL},
+};
+
+class BufferLockRange : public RecordingDeviceTest, public testing::WithParamInterface<LockRangeCase> {};
+
+TEST_P(BufferLockRange, LocksCoverTheirRange) {
+    const LockRangeCase& c = GetParam();
     IDirect3DVertexBuffer8* buffer = vertexBuffer(4, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
     BYTE* data = nullptr;
-    struct Case {
-        UINT offset, size;
-        HRESULT result;
-    };
-    const Case cases[] = {{0, 0, S_OK}, {12, 36, S_OK}, {47, 1, S_OK}, {40, 9, D3DERR_INVALIDCALL},
-                          {48, 0, D3DERR_INVALIDCALL}, {49, 0, D3DERR_INVALIDCALL}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(buffer->Lock(c.offset, c.size, &data, 0), c.result) << c.offset << "+" << c.size;
-        if (SUCCEEDED(c.result)) {
-            EXPECT_NE(data, nullptr);
-            buffer->Unlock();
-        } else {
-            EXPECT_EQ(data, nullptr);
-        }
+    EXPECT_EQ(buffer->Lock(c.offset, c.size, &data, 0), c.result) << c.offset << "+" << c.size;
+    if (SUCCEEDED(c.result)) {
+        EXPECT_NE(data, nullptr);
+        buffer->Unlock();
+    } else {
+        EXPECT_EQ(data, nullptr);
     }
+    buffer->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, BufferLockRange, testing::ValuesIn(lockRangeCases), test::CaseName());
+
+TEST_F(RecordingDeviceTest, BufferLocksAreRecordedAndADiscardingOneForgetsTheContents) {
+    IDirect3DVertexBuffer8* buffer = vertexBuffer(4, D3DPOOL_DEFAULT, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
+    BYTE* data = nullptr;
     EXPECT_EQ(buffer->Unlock(), D3DERR_INVALIDCALL) << "nothing locked";
 
     ASSERT_EQ(buffer->Lock(12, 12, &data, 0), S_OK);
@@ -458,7 +485,7 @@ TEST_F(RecordingDeviceTest, ResetFailsWhileADefaultPoolResourceLives) {
     managed->Release();
 }
 
-TEST_F(RecordingDeviceTest, LostDevicesAndPresentParameters) {
+TEST_F(RecordingDeviceTest, ALostDeviceResetsOnlyWhenItMay) {
     device->setCooperativeLevel(D3DERR_DEVICELOST);
     EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
     D3DPRESENT_PARAMETERS params = windowedParams();
@@ -466,13 +493,16 @@ TEST_F(RecordingDeviceTest, LostDevicesAndPresentParameters) {
     device->setCooperativeLevel(D3DERR_DEVICENOTRESET);
     ASSERT_EQ(device->Reset(&params), S_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), S_OK);
+}
 
-    struct Case {
-        const char* what;
-        D3DPRESENT_PARAMETERS params;
-        HRESULT result;
-        D3DDISPLAYMODE mode;
-    };
+struct ResetCase {
+    const char* name;
+    D3DPRESENT_PARAMETERS params;
+    HRESULT result;
+    D3DDISPLAYMODE mode;
+};
+
+std::vector<ResetCase> resetCases() {
     auto fullscreen = [](UINT w, UINT h, D3DFORMAT f) {
         D3DPRESENT_PARAMETERS p = windowedParams(w, h);
         p.Windowed = FALSE;
@@ -484,35 +514,47 @@ TEST_F(RecordingDeviceTest, LostDevicesAndPresentParameters) {
         return p;
     };
     const D3DDISPLAYMODE desktop{1280, 720, 60, D3DFMT_X8R8G8B8};
-    const Case cases[] = {
+    return {
         {"windowed", windowedParams(320, 200), S_OK, desktop},
         {"full screen 1024x768", fullscreen(1024, 768, D3DFMT_R5G6B5), S_OK, {1024, 768, 60, D3DFMT_R5G6B5}},
         {"a mode the display lacks", fullscreen(1000, 700, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL, {}},
         {"windowed in another format than the desktop's",
          with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.BackBufferFormat = D3DFMT_R5G6B5; }),
-         D3DERR_INVALIDCALL, {}},
+         D3DERR_INVALIDCALL,
+         {}},
         {"a depth format the device lacks",
          with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.AutoDepthStencilFormat = D3DFMT_D32; }),
-         D3DERR_INVALIDCALL, {}},
-        {"no swap effect", with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = {}; }),
-         D3DERR_INVALIDCALL, {}},
+         D3DERR_INVALIDCALL,
+         {}},
+        {"no swap effect",
+         with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.SwapEffect = {}; }),
+         D3DERR_INVALIDCALL,
+         {}},
         {"windowed without size or window",
-         with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.BackBufferWidth = 0; }), D3DERR_INVALIDCALL, {}},
+         with(windowedParams(), [](D3DPRESENT_PARAMETERS& p) { p.BackBufferWidth = 0; }),
+         D3DERR_INVALIDCALL,
+         {}},
     };
-    for (const Case& c : cases) {
-        D3DPRESENT_PARAMETERS p = c.params;
-        device->setCooperativeLevel(S_OK);
-        EXPECT_EQ(device->Reset(&p), c.result) << c.what;
-        if (SUCCEEDED(c.result)) {
-            D3DDISPLAYMODE mode;
-            ASSERT_EQ(device->GetDisplayMode(&mode), S_OK);
-            EXPECT_EQ(mode.Width, c.mode.Width) << c.what;
-            EXPECT_EQ(mode.Height, c.mode.Height) << c.what;
-            EXPECT_EQ(mode.Format, c.mode.Format) << c.what;
-            EXPECT_EQ(mode.RefreshRate, c.mode.RefreshRate) << c.what;
-        }
+}
+
+class PresentParameters : public RecordingDeviceTest, public testing::WithParamInterface<ResetCase> {};
+
+TEST_P(PresentParameters, AreCheckedOnReset) {
+    const ResetCase& c = GetParam();
+    D3DPRESENT_PARAMETERS p = c.params;
+    device->setCooperativeLevel(S_OK);
+    EXPECT_EQ(device->Reset(&p), c.result);
+    if (SUCCEEDED(c.result)) {
+        D3DDISPLAYMODE mode;
+        ASSERT_EQ(device->GetDisplayMode(&mode), S_OK);
+        EXPECT_EQ(mode.Width, c.mode.Width);
+        EXPECT_EQ(mode.Height, c.mode.Height);
+        EXPECT_EQ(mode.Format, c.mode.Format);
+        EXPECT_EQ(mode.RefreshRate, c.mode.RefreshRate);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parameters, PresentParameters, testing::ValuesIn(resetCases()), test::CaseName());
 
 TEST_F(RecordingDeviceTest, LogCanKeepOnlyTheCurrentFrameOrBeBounded) {
     device->clearLog();

@@ -1,5 +1,7 @@
 #include "host/headless/headless_display.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace zarnith {
@@ -48,43 +50,63 @@ TEST_F(HeadlessDisplayTest, StandardAdapterListsItsModes) {
     EXPECT_EQ(display->GetAdapterModeCount(1), 0u);
 }
 
-TEST_F(HeadlessDisplayTest, ChecksAnswerConsistently) {
-    struct TypeCase {
-        D3DDEVTYPE type;
-        D3DFORMAT display, backBuffer;
-        BOOL windowed;
-        HRESULT result;
-    };
-    const TypeCase types[] = {
-        {D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, S_OK},
-        {D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, S_OK},
-        {D3DDEVTYPE_REF, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, S_OK},
-        {D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE, S_OK},
-        {D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, FALSE, D3DERR_NOTAVAILABLE},  // no such mode
-        {D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},
-        {D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE, D3DERR_NOTAVAILABLE},  // not the desktop's
-        {D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},
-    };
-    for (const TypeCase& c : types)
-        EXPECT_EQ(display->CheckDeviceType(0, c.type, c.display, c.backBuffer, c.windowed), c.result)
-            << c.type << " " << c.display << " " << c.backBuffer;
-    EXPECT_EQ(display->CheckDeviceType(3, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_INVALIDCALL);
+struct DeviceTypeCase {
+    const char* name;
+    D3DDEVTYPE type;
+    D3DFORMAT display, backBuffer;
+    BOOL windowed;
+    HRESULT result;
+};
 
-    struct DepthCase {
-        D3DFORMAT depth;
-        bool supported;
-    };
-    const DepthCase depths[] = {{D3DFMT_D16, true},    {D3DFMT_D24X8, true},   {D3DFMT_D24S8, true},
-                                {D3DFMT_D15S1, false}, {D3DFMT_D24X4S4, false}, {D3DFMT_D32, false}};
-    for (const DepthCase& c : depths) {
-        const HRESULT expected = c.supported ? S_OK : D3DERR_NOTAVAILABLE;
-        EXPECT_EQ(display->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                             c.depth),
-                  expected)
-            << c.depth;
-        EXPECT_EQ(display->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, c.depth), expected)
-            << c.depth;
-    }
+const DeviceTypeCase deviceTypeCases[] = {
+    {"32-bit full screen", D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, S_OK},
+    {"16-bit full screen", D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, S_OK},
+    {"16-bit on the reference device", D3DDEVTYPE_REF, D3DFMT_R5G6B5, D3DFMT_R5G6B5, FALSE, S_OK},
+    {"an alpha back buffer", D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, FALSE, S_OK},
+    {"no such mode", D3DDEVTYPE_HAL, D3DFMT_X1R5G5B5, D3DFMT_X1R5G5B5, FALSE, D3DERR_NOTAVAILABLE},
+    {"a back buffer of another depth", D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},
+    {"windowed, not the desktop's", D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, TRUE, D3DERR_NOTAVAILABLE},
+    {"a type not offered", D3DDEVTYPE_SW, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, D3DERR_NOTAVAILABLE},
+};
+
+class DeviceTypeCheck : public HeadlessDisplayTest, public testing::WithParamInterface<DeviceTypeCase> {};
+
+TEST_P(DeviceTypeCheck, AnswersByTheModesAndFormats) {
+    const DeviceTypeCase& c = GetParam();
+    EXPECT_EQ(display->CheckDeviceType(0, c.type, c.display, c.backBuffer, c.windowed), c.result)
+        << c.type << " " << c.display << " " << c.backBuffer;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, DeviceTypeCheck, testing::ValuesIn(deviceTypeCases), test::CaseName());
+
+struct DepthFormatCase {
+    const char* name;
+    D3DFORMAT depth;
+    bool supported;
+};
+
+const DepthFormatCase depthFormatCases[] = {
+    {"D16", D3DFMT_D16, true},      {"D24X8", D3DFMT_D24X8, true},      {"D24S8", D3DFMT_D24S8, true},
+    {"D15S1", D3DFMT_D15S1, false}, {"D24X4S4", D3DFMT_D24X4S4, false}, {"D32", D3DFMT_D32, false},
+};
+
+class DepthFormatCheck : public HeadlessDisplayTest, public testing::WithParamInterface<DepthFormatCase> {};
+
+TEST_P(DepthFormatCheck, FormatAndMatchAgree) {
+    const DepthFormatCase& c = GetParam();
+    const HRESULT expected = c.supported ? S_OK : D3DERR_NOTAVAILABLE;
+    EXPECT_EQ(display->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                         c.depth),
+              expected)
+        << c.depth;
+    EXPECT_EQ(display->CheckDepthStencilMatch(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, D3DFMT_R5G6B5, c.depth), expected)
+        << c.depth;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DepthFormatCheck, testing::ValuesIn(depthFormatCases), test::CaseName());
+
+TEST_F(HeadlessDisplayTest, ChecksAnswerConsistently) {
+    EXPECT_EQ(display->CheckDeviceType(3, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE), D3DERR_INVALIDCALL);
     EXPECT_EQ(display->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_CUBETEXTURE, D3DFMT_DXT5), S_OK);
     EXPECT_EQ(display->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE, D3DFMT_D16),
               D3DERR_NOTAVAILABLE);
@@ -123,52 +145,57 @@ TEST_F(HeadlessDisplayTest, DeviceTypesReportTheirCaps) {
     EXPECT_EQ(device->Release(), 0u);
 }
 
-TEST_F(HeadlessDisplayTest, CreateDeviceChecksBehaviourAndParameters) {
-    struct Case {
-        const char* what;
-        D3DDEVTYPE type;
-        DWORD behavior;
-        D3DPRESENT_PARAMETERS params;
-        HRESULT result;
-    };
-    const Case cases[] = {
-        {"pure hardware", D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), S_OK},
-        {"software", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, params(FALSE, 800, 600, D3DFMT_R5G6B5), S_OK},
-        {"no vertex processing named", D3DDEVTYPE_HAL, 0, params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"two kinds", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"hardware on the reference device", D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"pure with mixed processing", D3DDEVTYPE_HAL, D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_INVALIDCALL},
-        {"a full-screen mode not listed", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-         params(FALSE, 640, 400, D3DFMT_R5G6B5), D3DERR_INVALIDCALL},
-        {"a type not offered", D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING,
-         params(TRUE, 640, 480, D3DFMT_X8R8G8B8), D3DERR_NOTAVAILABLE},
-    };
-    UINT made = 0;
-    UINT failed = 0;
-    for (const Case& c : cases) {
-        D3DPRESENT_PARAMETERS p = c.params;
-        IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&made);
-        EXPECT_EQ(display->CreateDevice(0, c.type, nullptr, c.behavior, &p, &device), c.result) << c.what;
-        if (SUCCEEDED(c.result)) {
-            ++made;
-            ASSERT_NE(device, nullptr);
-            EXPECT_EQ(p.BackBufferCount, 1u) << "filled in as the original platform does";
-            D3DDISPLAYMODE mode;
-            device->GetDisplayMode(&mode);
-            EXPECT_EQ(mode.Width, p.Windowed ? 1280u : p.BackBufferWidth) << c.what;
-            EXPECT_EQ(device->Release(), 0u);
-        } else {
-            ++failed;
-            EXPECT_EQ(device, nullptr) << c.what;
-        }
+struct CreateDeviceCase {
+    const char* name;
+    D3DDEVTYPE type;
+    DWORD behavior;
+    BOOL windowed;
+    UINT width, height;
+    D3DFORMAT format;
+    HRESULT result;
+};
+
+const CreateDeviceCase createDeviceCases[] = {
+    {"pure hardware", D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, TRUE, 640, 480,
+     D3DFMT_X8R8G8B8, S_OK},
+    {"software", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FALSE, 800, 600, D3DFMT_R5G6B5, S_OK},
+    {"no vertex processing named", D3DDEVTYPE_HAL, 0, TRUE, 640, 480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"two kinds", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING, TRUE, 640,
+     480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"hardware on the reference device", D3DDEVTYPE_REF, D3DCREATE_HARDWARE_VERTEXPROCESSING, TRUE, 640, 480,
+     D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"pure with mixed processing", D3DDEVTYPE_HAL, D3DCREATE_MIXED_VERTEXPROCESSING | D3DCREATE_PUREDEVICE, TRUE, 640,
+     480, D3DFMT_X8R8G8B8, D3DERR_INVALIDCALL},
+    {"a full-screen mode not listed", D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, FALSE, 640, 400,
+     D3DFMT_R5G6B5, D3DERR_INVALIDCALL},
+    {"a type not offered", D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING, TRUE, 640, 480, D3DFMT_X8R8G8B8,
+     D3DERR_NOTAVAILABLE},
+};
+
+class CreateDevice : public HeadlessDisplayTest, public testing::WithParamInterface<CreateDeviceCase> {};
+
+TEST_P(CreateDevice, ChecksBehaviourAndParameters) {
+    const CreateDeviceCase& c = GetParam();
+    D3DPRESENT_PARAMETERS p = params(c.windowed, c.width, c.height, c.format);
+    UINT marker = 0;
+    IDirect3DDevice8* device = reinterpret_cast<IDirect3DDevice8*>(&marker);
+    EXPECT_EQ(display->CreateDevice(0, c.type, nullptr, c.behavior, &p, &device), c.result);
+    if (SUCCEEDED(c.result)) {
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(p.BackBufferCount, 1u) << "filled in as the original platform does";
+        D3DDISPLAYMODE mode;
+        device->GetDisplayMode(&mode);
+        EXPECT_EQ(mode.Width, p.Windowed ? 1280u : p.BackBufferWidth);
+        EXPECT_EQ(device->Release(), 0u);
+    } else {
+        EXPECT_EQ(device, nullptr);
     }
-    EXPECT_EQ(display->devicesCreated(), made);
-    EXPECT_EQ(display->failedCreations(), failed);
+    // Each attempt is counted as made or failed.
+    EXPECT_EQ(display->devicesCreated(), SUCCEEDED(c.result) ? 1u : 0u);
+    EXPECT_EQ(display->failedCreations(), SUCCEEDED(c.result) ? 0u : 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Attempts, CreateDevice, testing::ValuesIn(createDeviceCases), test::CaseName());
 
 TEST_F(HeadlessDisplayTest, HardwareCreationCanBeMadeToFail) {
     display->deviceType(0, D3DDEVTYPE_HAL)->createResult = D3DERR_OUTOFVIDEOMEMORY;

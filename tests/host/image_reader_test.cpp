@@ -79,7 +79,7 @@ void putBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
     for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<uint8_t>(value >> (24 - 8 * i));
 }
 
-TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
+TEST(ImageReaderTest, RefusesEveryCutPicture) {
     const std::vector<uint8_t> png = encodePicture(PictureKind::Png, 3, 2, 4, samplePixels(4));
     DecodedImage image;
     // Every cut before the end of the pixel data (the closing 12-byte chunk may be missing).
@@ -88,6 +88,20 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         EXPECT_EQ(ImageReader::read(png.data(), size, image), D3DXERR_INVALIDDATA);
         EXPECT_TRUE(image.levels.empty());
     }
+}
+
+TEST(ImageReaderTest, RefusesNoData) {
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(nullptr, 0, image), D3DXERR_INVALIDDATA);
+}
+
+struct DamagedPictureCase {
+    const char* name;
+    std::vector<uint8_t> file;
+};
+
+std::vector<DamagedPictureCase> damagedPictureCases() {
+    const std::vector<uint8_t> png = encodePicture(PictureKind::Png, 3, 2, 4, samplePixels(4));
     std::vector<uint8_t> huge = png;
     putBig(huge, 16, 16000);  // IHDR width and height
     putBig(huge, 20, 16000);
@@ -106,10 +120,7 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
     for (int i = 0; i < 16; ++i) tooManyCodes.push_back(20);
     tooManyCodes.resize(tooManyCodes.size() + 320, 0);
     tooManyCodes.insert(tooManyCodes.end(), {0xFF, 0xD9});
-    const struct {
-        const char* name;
-        std::vector<uint8_t> file;
-    } cases[] = {
+    return {
         {"16000 x 16000 in a few bytes", huge},
         {"wider than allowed", tooWide},
         {"zero width", zeroWide},
@@ -118,13 +129,18 @@ TEST(ImageReaderTest, RefusesDamagedAndOverclaimingPictures) {
         {"JPEG table with too many codes", tooManyCodes},
         {"PNG chunk longer than the file", hugeChunk},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(ImageReader::read(test.file.data(), test.file.size(), image), D3DXERR_INVALIDDATA);
-        EXPECT_TRUE(image.levels.empty());
-    }
-    EXPECT_EQ(ImageReader::read(nullptr, 0, image), D3DXERR_INVALIDDATA);
 }
+
+class DamagedPicture : public testing::TestWithParam<DamagedPictureCase> {};
+
+TEST_P(DamagedPicture, IsRefused) {
+    const DamagedPictureCase& c = GetParam();
+    DecodedImage image;
+    EXPECT_EQ(ImageReader::read(c.file.data(), c.file.size(), image), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, DamagedPicture, testing::ValuesIn(damagedPictureCases()), test::CaseName());
 
 std::vector<uint8_t> corpusFile(const std::string& name) {
     std::ifstream in(ZARNITH_SOURCE_DIR "/tests/fuzz/corpus/image/" + name, std::ios::binary);
@@ -181,7 +197,7 @@ public:
     static const inline Bytes Restart = {0xFF, 0xD0};
 };
 
-TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
+TEST(ImageReaderTest, JpegsWithTheirTablesDefinedBeforeUseAreRead) {
     using J = TinyJpeg;
     const J::Bytes sequential = J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::huffman(1, 0),
                                          J::scan(0x00, 0, 63), J::SequentialBlock});
@@ -205,26 +221,29 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
         EXPECT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK) << name;
         EXPECT_EQ(image.width, 40u) << name;
     }
+}
 
+struct UndefinedJpegTableCase {
+    const char* name;
+    TinyJpeg::Bytes file;
+};
+
+std::vector<UndefinedJpegTableCase> undefinedJpegTableCases() {
+    using J = TinyJpeg;
     // The picture decoder's own file with its first scan switched to tables 3, which the
     // file never defines: the decoder read uninitialised memory there.
     const J::Bytes undefinedInTheWild = corpusFile("undefined_huffman.jpg");
-    ASSERT_GT(undefinedInTheWild.size(), 600u);
 
     // A Huffman table inside an application segment is only data there.
     J::Bytes hidden = J::huffman(0, 0);
     hidden.insert(hidden.begin(), {0xFF, 0xE1, 0, static_cast<uint8_t>(hidden.size() + 2)});
-    const struct {
-        const char* name;
-        J::Bytes file;
-    } refused[] = {
+    return {
         {"the decoder's own file using undefined tables", undefinedInTheWild},
-        {"sequential scan without its AC table",
-         J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0), J::scan(0x00, 0, 63),
-                  J::SequentialBlock})},
+        {"sequential scan without its AC table", J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(0, 0),
+                                                          J::scan(0x00, 0, 63), J::SequentialBlock})},
         {"sequential scan with a DC table defined only after it",
-         J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(1, 0), J::scan(0x00, 0, 63),
-                  J::SequentialBlock, J::huffman(0, 0)})},
+         J::join({J::quantisation(0), J::frame(false, 8, 0), J::huffman(1, 0), J::scan(0x00, 0, 63), J::SequentialBlock,
+                  J::huffman(0, 0)})},
         {"sequential frame without its quantisation table",
          J::join({J::quantisation(0), J::frame(false, 8, 2), J::huffman(0, 0), J::huffman(1, 0), J::scan(0x00, 0, 63),
                   J::SequentialBlock})},
@@ -236,21 +255,31 @@ TEST(ImageReaderTest, JpegTablesMustBeDefinedBeforeUse) {
         {"progressive frame whose quantisation table never comes",
          J::join({J::quantisation(0), J::frame(true, 8, 3), J::huffman(0, 0), J::scan(0x00, 0, 0), J::DcBlock})},
         {"scan after a restart marker without its tables",
-         J::join({J::quantisation(0), J::frame(false, 16, 0), J::restartInterval(1), J::huffman(0, 0),
-                  J::huffman(1, 0), J::scan(0x00, 0, 63), J::SequentialBlock, J::Restart, J::SequentialBlock,
-                  J::scan(0x11, 0, 63), J::SequentialBlock})},
+         J::join({J::quantisation(0), J::frame(false, 16, 0), J::restartInterval(1), J::huffman(0, 0), J::huffman(1, 0),
+                  J::scan(0x00, 0, 63), J::SequentialBlock, J::Restart, J::SequentialBlock, J::scan(0x11, 0, 63),
+                  J::SequentialBlock})},
         {"DC table hidden in an application segment",
          J::join({J::quantisation(0), J::frame(false, 8, 0), hidden, J::huffman(1, 0), J::scan(0x00, 0, 63),
                   J::SequentialBlock})},
     };
-    for (const auto& test : refused) {
-        SCOPED_TRACE(test.name);
-        const char* reason = nullptr;
-        EXPECT_EQ(ImageReader::read(test.file.data(), test.file.size(), image, &reason), D3DXERR_INVALIDDATA);
-        EXPECT_TRUE(image.levels.empty());
-        ASSERT_NE(reason, nullptr);
-        EXPECT_NE(std::string(reason).find("table"), std::string::npos) << reason;
-    }
+}
+
+class UndefinedJpegTable : public testing::TestWithParam<UndefinedJpegTableCase> {};
+
+TEST_P(UndefinedJpegTable, IsRefusedNamingTheTable) {
+    const UndefinedJpegTableCase& c = GetParam();
+    DecodedImage image;
+    const char* reason = nullptr;
+    EXPECT_EQ(ImageReader::read(c.file.data(), c.file.size(), image, &reason), D3DXERR_INVALIDDATA);
+    EXPECT_TRUE(image.levels.empty());
+    ASSERT_NE(reason, nullptr);
+    EXPECT_NE(std::string(reason).find("table"), std::string::npos) << reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(Jpegs, UndefinedJpegTable, testing::ValuesIn(undefinedJpegTableCases()), test::CaseName());
+
+TEST(ImageReaderTest, TheDecodersOwnFileUsingUndefinedTablesIsThere) {
+    ASSERT_GT(corpusFile("undefined_huffman.jpg").size(), 600u);
 }
 
 // A progressive JPEG whose scan data ends inside a block: the decoder's bit reader then

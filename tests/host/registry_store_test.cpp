@@ -1,5 +1,7 @@
 #include "host/settings/registry_store.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,34 +181,46 @@ TEST_F(RegistryStoreTest, EveryValueReadsBackByteIdentical) {
     }
 }
 
-TEST_F(RegistryStoreTest, QueryFollowsTheRegistrysSizeRules) {
+struct QuerySizeCase {
+    const char* name;
+    DWORD bufferSize;
+    LONG result;
+    DWORD sizeAfter;
+    const char* contents;
+};
+
+const QuerySizeCase querySizeCases[] = {
+    {"the game's 4-byte initials buffer: nothing copied", 4, ERROR_MORE_DATA, 5, "????"},
+    {"no room", 0, ERROR_MORE_DATA, 5, "????"},
+    {"exactly the text and its terminator", 5, ERROR_SUCCESS, 5, "ABCD"},
+    {"room to spare", 64, ERROR_SUCCESS, 5, "ABCD"},
+};
+
+class QuerySize : public RegistryStoreTest, public testing::WithParamInterface<QuerySizeCase> {};
+
+TEST_P(QuerySize, FollowsTheRegistrysSizeRules) {
+    const QuerySizeCase& c = GetParam();
+    RegistryStore store;  // in memory
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    setText(store, "Name0", "ABCD");  // 5 bytes with the terminator
+    char buffer[65];
+    std::memset(buffer, '?', sizeof buffer);
+    DWORD size = c.bufferSize;
+    DWORD type = REG_NONE;
+    EXPECT_EQ(store.query("Name0", &type, reinterpret_cast<BYTE*>(buffer), &size), c.result) << c.bufferSize;
+    EXPECT_EQ(size, c.sizeAfter) << c.bufferSize;
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(std::string(buffer, 4), std::string(c.contents, 4)) << c.bufferSize;
+    EXPECT_EQ(store.close(), ERROR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buffers, QuerySize, testing::ValuesIn(querySizeCases), test::CaseName());
+
+TEST_F(RegistryStoreTest, QueryChecksItsArgumentsAndTerminatesStrings) {
     RegistryStore store;  // in memory
     EXPECT_EQ(store.query("Name0", nullptr, nullptr, nullptr), ERROR_INVALID_HANDLE) << "not open";
     ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
-    setText(store, "Name0", "ABCD");  // 5 bytes with the terminator
-
-    struct Case {
-        DWORD bufferSize;
-        LONG result;
-        DWORD sizeAfter;
-        const char* contents;
-    };
-    const Case cases[] = {
-        {4, ERROR_MORE_DATA, 5, "????"},  // the game's 4-byte initials buffer: nothing copied
-        {0, ERROR_MORE_DATA, 5, "????"},
-        {5, ERROR_SUCCESS, 5, "ABCD"},
-        {64, ERROR_SUCCESS, 5, "ABCD"},
-    };
-    for (const Case& c : cases) {
-        char buffer[65];
-        std::memset(buffer, '?', sizeof buffer);
-        DWORD size = c.bufferSize;
-        DWORD type = REG_NONE;
-        EXPECT_EQ(store.query("Name0", &type, reinterpret_cast<BYTE*>(buffer), &size), c.result) << c.bufferSize;
-        EXPECT_EQ(size, c.sizeAfter) << c.bufferSize;
-        EXPECT_EQ(type, REG_SZ);
-        EXPECT_EQ(std::string(buffer, 4), std::string(c.contents, 4)) << c.bufferSize;
-    }
+    setText(store, "Name0", "ABCD");
 
     DWORD size = 0;
     DWORD type = REG_NONE;
@@ -275,7 +289,15 @@ TEST_F(RegistryStoreTest, MissingFileIsAnEmptyKey) {
     EXPECT_EQ(access(path.c_str(), F_OK), -1) << "nothing changed, nothing written";
 }
 
-TEST_F(RegistryStoreTest, DamagedFilesReadAsFarAsTheyParse) {
+struct DamagedFileCase {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<std::string, uint32_t>> dwords;
+    std::vector<std::pair<std::string, std::string>> texts;
+    size_t count;
+};
+
+std::vector<DamagedFileCase> damagedFileCases() {
     const std::string name500(500, 'N');
     const std::string text500(500, 't');
     const std::string hugeLine(300000, 'x');
@@ -283,15 +305,8 @@ TEST_F(RegistryStoreTest, DamagedFilesReadAsFarAsTheyParse) {
     binaryJunk += std::string(3, '\0');
     binaryJunk += "\"=dword:1\n\x80\x81\n";
     const std::string pastTheEnd(RegistryStore::MaxFileSize, ';');
-    struct Case {
-        const char* what;
-        std::string file;
-        std::vector<std::pair<std::string, uint32_t>> dwords;
-        std::vector<std::pair<std::string, std::string>> texts;
-        size_t count;
-    };
     const std::string header = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\Software\\Zarnith]\n";
-    const std::vector<Case> cases = {
+    return {
         {"garbage lines between values",
          header + "\"Width\"=dword:00000320\nthis is not a value\n=\"\"\n\"Bad\"=dword:xyz\n\"Bad2\"=dword:123456789\n"
                   "\"NoEquals\" dword:1\n\"Unclosed=dword:00000001\n\"Bad3\"=\"open\n\"Bad4\"=hex:0g\n"
@@ -300,14 +315,19 @@ TEST_F(RegistryStoreTest, DamagedFilesReadAsFarAsTheyParse) {
          {},
          2},
         {"truncated in the middle of a value",
-         header + "\"Width\"=dword:00000320\n\"Name0\"=\"AB", {{"Width", 800}}, {}, 1},
+         header + "\"Width\"=dword:00000320\n\"Name0\"=\"AB",
+         {{"Width", 800}},
+         {},
+         1},
         {"truncated in the middle of the header", "Windows Registry Edi", {}, {}, 0},
-        {"binary bytes", header + "\"Width\"=dword:00000320\n" + binaryJunk + "\"Height\"=dword:00000258\n",
+        {"binary bytes",
+         header + "\"Width\"=dword:00000320\n" + binaryJunk + "\"Height\"=dword:00000258\n",
          {{"Width", 800}, {"Height", 600}},
          {},
          2},
-        {"a huge line", header + "\"Width\"=dword:00000320\n\"Huge\"=\"" + hugeLine + "\"\n" + hugeLine +
-                            "\n\"Height\"=dword:00000258\n",
+        {"a huge line",
+         header + "\"Width\"=dword:00000320\n\"Huge\"=\"" + hugeLine + "\"\n" + hugeLine +
+             "\n\"Height\"=dword:00000258\n",
          {{"Width", 800}, {"Height", 600}},
          {},
          2},
@@ -339,18 +359,24 @@ TEST_F(RegistryStoreTest, DamagedFilesReadAsFarAsTheyParse) {
          {{"Name1", "ABC"}},
          2},
     };
-    for (const Case& c : cases) {
-        mkdir((root + "/config").c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-        writeFile(path, c.file);
-        RegistryStore store(path);
-        ASSERT_EQ(store.open(Key), ERROR_SUCCESS) << c.what;
-        EXPECT_EQ(store.valueCount(), c.count) << c.what;
-        for (const auto& [name, value] : c.dwords) EXPECT_EQ(dword(store, name.c_str()), value) << c.what << ": " << name;
-        for (const auto& [name, value] : c.texts) EXPECT_EQ(text(store, name.c_str()), value) << c.what << ": " << name;
-        EXPECT_EQ(store.close(), ERROR_SUCCESS) << c.what;
-    }
 }
+
+class DamagedFile : public RegistryStoreTest, public testing::WithParamInterface<DamagedFileCase> {};
+
+TEST_P(DamagedFile, ReadsAsFarAsItParses) {
+    const DamagedFileCase& c = GetParam();
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    writeFile(path, c.file);
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(store.valueCount(), c.count);
+    for (const auto& [name, value] : c.dwords) EXPECT_EQ(dword(store, name.c_str()), value) << name;
+    for (const auto& [name, value] : c.texts) EXPECT_EQ(text(store, name.c_str()), value) << name;
+    EXPECT_EQ(store.close(), ERROR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, DamagedFile, testing::ValuesIn(damagedFileCases()), test::CaseName());
 
 TEST_F(RegistryStoreTest, ReadsTheEditorsOwnUtf16Exports) {
     const std::string plain =
@@ -371,7 +397,12 @@ TEST_F(RegistryStoreTest, ReadsTheEditorsOwnUtf16Exports) {
     store.close();
 }
 
-TEST_F(RegistryStoreTest, ReadsEveryEncodingAndLineEndTheEditorsWrite) {
+struct EncodingCase {
+    const char* name;
+    std::string file;
+};
+
+std::vector<EncodingCase> encodingCases() {
     const std::string lines[] = {"Windows Registry Editor Version 5.00", "",
                                  "[HKEY_CURRENT_USER\\Software\\Zarnith]", "\"Width\"=dword:00000400",
                                  "\"Name0\"=\"JOE\"", "\"Name1\"=hex(1):41,42,\\", "  43,00"};
@@ -388,10 +419,7 @@ TEST_F(RegistryStoreTest, ReadsEveryEncodingAndLineEndTheEditorsWrite) {
         }
         return out;
     };
-    const struct {
-        const char* what;
-        std::string file;
-    } cases[] = {
+    return {
         {"UTF-8, LF", joined("\n")},
         {"UTF-8 with its mark, CR LF", "\xEF\xBB\xBF" + joined("\r\n")},
         {"CR only", joined("\r")},
@@ -401,27 +429,32 @@ TEST_F(RegistryStoreTest, ReadsEveryEncodingAndLineEndTheEditorsWrite) {
         {"UTF-16 big-endian without a mark", utf16(joined("\r\n"), true)},
         {"UTF-16 big-endian without a mark, CR only", utf16(joined("\r"), true)},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        mkdir((root + "/config").c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-        writeFile(path, c.file);
-        RegistryStore store(path);
-        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
-        EXPECT_EQ(dword(store, "Width"), 1024u);
-        EXPECT_EQ(text(store, "Name0"), "JOE");
-        EXPECT_EQ(text(store, "Name1"), "ABC");
-        EXPECT_EQ(store.valueCount(), 3u);
-        // What was read is saved over it in the editor's own UTF-8 form.
-        setDword(store, "Height", 768);
-        ASSERT_EQ(store.close(), ERROR_SUCCESS);
-        RegistryStore reread(path);
-        ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
-        EXPECT_EQ(dword(reread, "Width"), 1024u);
-        EXPECT_EQ(dword(reread, "Height"), 768u);
-        reread.close();
-    }
 }
+
+class Encoding : public RegistryStoreTest, public testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(Encoding, EveryEncodingAndLineEndTheEditorsWriteIsRead) {
+    const EncodingCase& c = GetParam();
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    writeFile(path, c.file);
+    RegistryStore store(path);
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(dword(store, "Width"), 1024u);
+    EXPECT_EQ(text(store, "Name0"), "JOE");
+    EXPECT_EQ(text(store, "Name1"), "ABC");
+    EXPECT_EQ(store.valueCount(), 3u);
+    // What was read is saved over it in the editor's own UTF-8 form.
+    setDword(store, "Height", 768);
+    ASSERT_EQ(store.close(), ERROR_SUCCESS);
+    RegistryStore reread(path);
+    ASSERT_EQ(reread.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(dword(reread, "Width"), 1024u);
+    EXPECT_EQ(dword(reread, "Height"), 768u);
+    reread.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, Encoding, testing::ValuesIn(encodingCases()), test::CaseName());
 
 TEST_F(RegistryStoreTest, TheProgramsValuesOutliveAnyNumberOfOthers) {
     // More values of other origin than the store keeps, before the program's own.
@@ -464,17 +497,19 @@ TEST_F(RegistryStoreTest, TheProgramsValuesOutliveAnyNumberOfOthers) {
     reread.close();
 }
 
-TEST_F(RegistryStoreTest, AFileThatMakesNoSenseIsNeverReplaced) {
+struct NonsenseFileCase {
+    const char* name;
+    std::string file;
+    const char* said;
+};
+
+std::vector<NonsenseFileCase> nonsenseFileCases() {
     std::string png = "\x89PNG\r\n\x1a\n";
     for (int i = 0; i < 200; ++i) png.push_back(static_cast<char>(i * 37 + 5));
     std::string utf32;
     for (char c : std::string("Windows Registry Editor Version 5.00\r\n"))
         utf32 += std::string(1, c) + std::string(3, '\0');
-    const struct {
-        const char* what;
-        std::string file;
-        const char* said;
-    } cases[] = {
+    return {
         {"a picture", png, "format"},
         {"plain text", "width is 800\nname is ACE\n", "format"},
         {"UTF-32", utf32, "format"},
@@ -483,24 +518,33 @@ TEST_F(RegistryStoreTest, AFileThatMakesNoSenseIsNeverReplaced) {
              std::string(RegistryStore::MaxFileSize, ';') + "\n\"Height\"=dword:00000258\n",
          "larger"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        mkdir((root + "/config").c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-        writeFile(path, c.file);
-        RegistryStore store(path);
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find(c.said), std::string::npos) << said;
-        EXPECT_NE(said.find(path), std::string::npos) << said;
-        setDword(store, "Width", 1024);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("left as it is"), std::string::npos);
-        EXPECT_EQ(readFile(path), c.file);
-    }
-    // An empty file or one of comments only is simply an empty key.
+}
+
+class NonsenseFile : public RegistryStoreTest, public testing::WithParamInterface<NonsenseFileCase> {};
+
+TEST_P(NonsenseFile, IsNeverReplaced) {
+    const NonsenseFileCase& c = GetParam();
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    writeFile(path, c.file);
+    RegistryStore store(path);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    setDword(store, "Width", 1024);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("left as it is"), std::string::npos);
+    EXPECT_EQ(readFile(path), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, NonsenseFile, testing::ValuesIn(nonsenseFileCases()), test::CaseName());
+
+TEST_F(RegistryStoreTest, AnEmptyFileOrOneOfCommentsOnlyIsAnEmptyKey) {
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
     for (const std::string& empty : {std::string(), std::string("\n\n; nothing yet\n")}) {
         writeFile(path, empty);
         RegistryStore store(path);
@@ -618,33 +662,37 @@ TEST_F(RegistryStoreTest, FolderThatCannotBeMadeFailsCleanly) {
     EXPECT_EQ(readFile(root + "/config"), "a file where the folder should be");
 }
 
-TEST_F(RegistryStoreTest, WhatIsNotAFileIsNeverReplaced) {
-    struct Case {
-        const char* what;
-        int (*make)(const char* path);
-    };
-    const Case cases[] = {
-        {"a folder", [](const char* p) { return mkdir(p, 0700); }},
-        {"a pipe", [](const char* p) { return mkfifo(p, 0600); }},  // reading it must not block either
-    };
-    for (const Case& c : cases) {
-        removeTree(path);
-        mkdir((root + "/config").c_str(), 0700);
-        mkdir(folder.c_str(), 0700);
-        ASSERT_EQ(c.make(path.c_str()), 0) << c.what;
-        RegistryStore store(path);
-        testing::internal::CaptureStderr();
-        ASSERT_EQ(store.open(Key), ERROR_SUCCESS) << c.what;
-        EXPECT_EQ(store.valueCount(), 0u);
-        setDword(store, "Width", 640);
-        EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED) << c.what;
-        testing::internal::GetCapturedStderr();
-        struct stat info {};
-        ASSERT_EQ(lstat(path.c_str(), &info), 0);
-        EXPECT_FALSE(S_ISREG(info.st_mode)) << c.what;
-        EXPECT_EQ(folderEntries(folder).size(), 1u) << c.what;
-    }
+struct NotAFileCase {
+    const char* name;
+    int (*make)(const char* path);
+};
+
+const NotAFileCase notAFileCases[] = {
+    {"a folder", [](const char* p) { return mkdir(p, 0700); }},
+    {"a pipe", [](const char* p) { return mkfifo(p, 0600); }},  // reading it must not block either
+};
+
+class NotAFile : public RegistryStoreTest, public testing::WithParamInterface<NotAFileCase> {};
+
+TEST_P(NotAFile, IsNeverReplaced) {
+    const NotAFileCase& c = GetParam();
+    mkdir((root + "/config").c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    ASSERT_EQ(c.make(path.c_str()), 0);
+    RegistryStore store(path);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(store.open(Key), ERROR_SUCCESS);
+    EXPECT_EQ(store.valueCount(), 0u);
+    setDword(store, "Width", 640);
+    EXPECT_EQ(store.close(), ERROR_ACCESS_DENIED);
+    testing::internal::GetCapturedStderr();
+    struct stat info {};
+    ASSERT_EQ(lstat(path.c_str(), &info), 0);
+    EXPECT_FALSE(S_ISREG(info.st_mode));
+    EXPECT_EQ(folderEntries(folder).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile, testing::ValuesIn(notAFileCases), test::CaseName());
 
 TEST_F(RegistryStoreTest, ParseAndFormatAgree) {
     RegistryStore store;
@@ -659,37 +707,59 @@ TEST_F(RegistryStoreTest, ParseAndFormatAgree) {
     EXPECT_EQ(text(parsed, "Name0"), "A\"B");
 }
 
-TEST(DefaultSettingsPath, FollowsTheDesktopsConfigFolder) {
-    struct Saved {
-        std::optional<std::string> xdg;
-        std::optional<std::string> home;
-    } saved;
-    if (const char* v = std::getenv("XDG_CONFIG_HOME")) saved.xdg = v;
-    if (const char* v = std::getenv("HOME")) saved.home = v;
+struct SettingsPathCase {
+    const char* name;
+    const char* xdg;   // null: unset
+    const char* home;  // null: unset
+    const char* expected;
+};
 
-    struct Case {
-        const char* xdg;   // null: unset
-        const char* home;  // null: unset
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/cfg", "/home/p", "/cfg/zarnith/settings.reg"},
-        {"relative/cfg", "/home/p", "/home/p/.config/zarnith/settings.reg"},
-        {"", "/home/p", "/home/p/.config/zarnith/settings.reg"},
-        {nullptr, "/home/p", "/home/p/.config/zarnith/settings.reg"},
-        {nullptr, nullptr, ""},
-        {nullptr, "not/absolute", ""},
-        {"relative", "", ""},
-    };
-    for (const Case& c : cases) {
-        if (c.xdg != nullptr) setenv("XDG_CONFIG_HOME", c.xdg, 1); else unsetenv("XDG_CONFIG_HOME");
-        if (c.home != nullptr) setenv("HOME", c.home, 1); else unsetenv("HOME");
-        EXPECT_EQ(defaultSettingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
+const SettingsPathCase settingsPathCases[] = {
+    {"an absolute config folder", "/cfg", "/home/p", "/cfg/zarnith/settings.reg"},
+    {"a relative config folder is passed over", "relative/cfg", "/home/p", "/home/p/.config/zarnith/settings.reg"},
+    {"an empty config folder", "", "/home/p", "/home/p/.config/zarnith/settings.reg"},
+    {"no config folder", nullptr, "/home/p", "/home/p/.config/zarnith/settings.reg"},
+    {"neither set", nullptr, nullptr, ""},
+    {"a relative home", nullptr, "not/absolute", ""},
+    {"a relative config folder and an empty home", "relative", "", ""},
+};
+
+// Sets the two variables for one case and puts back what the process had.
+class DefaultSettingsPathCase : public testing::TestWithParam<SettingsPathCase> {
+protected:
+    void SetUp() override {
+        if (const char* v = std::getenv("XDG_CONFIG_HOME")) savedXdg = v;
+        if (const char* v = std::getenv("HOME")) savedHome = v;
+    }
+    void TearDown() override {
+        restore("XDG_CONFIG_HOME", savedXdg);
+        restore("HOME", savedHome);
+    }
+    static void restore(const char* variable, const std::optional<std::string>& value) {
+        if (value)
+            setenv(variable, value->c_str(), 1);
+        else
+            unsetenv(variable);
     }
 
-    if (saved.xdg) setenv("XDG_CONFIG_HOME", saved.xdg->c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
-    if (saved.home) setenv("HOME", saved.home->c_str(), 1); else unsetenv("HOME");
+    std::optional<std::string> savedXdg;
+    std::optional<std::string> savedHome;
+};
+
+TEST_P(DefaultSettingsPathCase, FollowsTheDesktopsConfigFolder) {
+    const SettingsPathCase& c = GetParam();
+    if (c.xdg != nullptr)
+        setenv("XDG_CONFIG_HOME", c.xdg, 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    if (c.home != nullptr)
+        setenv("HOME", c.home, 1);
+    else
+        unsetenv("HOME");
+    EXPECT_EQ(defaultSettingsPath(), c.expected) << (c.xdg ? c.xdg : "(unset)") << " " << (c.home ? c.home : "(unset)");
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, DefaultSettingsPathCase, testing::ValuesIn(settingsPathCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

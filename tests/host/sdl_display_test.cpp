@@ -2,6 +2,7 @@
 
 #include "host/sdl/sdl_window_system.h"
 #include "host/xvfb_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -16,22 +17,30 @@ namespace {
 constexpr DWORD GameWindowStyle = WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
 
 struct FormatMapping {
+    const char* name;
     uint32_t sdl;
     D3DFORMAT expected;
 };
 
-TEST(SdlDisplayFormats, DisplayFormatsMapByTheirBitsPerPixel) {
-    const FormatMapping cases[] = {
-        {SDL_PIXELFORMAT_RGB888, D3DFMT_X8R8G8B8},   {SDL_PIXELFORMAT_ARGB8888, D3DFMT_X8R8G8B8},
-        {SDL_PIXELFORMAT_BGR888, D3DFMT_X8R8G8B8},   {SDL_PIXELFORMAT_RGB24, D3DFMT_X8R8G8B8},
-        {SDL_PIXELFORMAT_RGB565, D3DFMT_R5G6B5},     {SDL_PIXELFORMAT_BGR565, D3DFMT_R5G6B5},
-        {SDL_PIXELFORMAT_RGB555, D3DFMT_X1R5G5B5},   {SDL_PIXELFORMAT_RGB444, D3DFMT_UNKNOWN},
-        {SDL_PIXELFORMAT_INDEX8, D3DFMT_UNKNOWN},    {SDL_PIXELFORMAT_RGB332, D3DFMT_UNKNOWN},
-        {SDL_PIXELFORMAT_YV12, D3DFMT_UNKNOWN},      {SDL_PIXELFORMAT_UNKNOWN, D3DFMT_UNKNOWN},
-    };
-    for (const FormatMapping& c : cases)
-        EXPECT_EQ(SdlDisplay::formatFromSdl(c.sdl), c.expected) << SDL_GetPixelFormatName(c.sdl);
-    // And back: each display format names an SDL format that maps to it again.
+const FormatMapping formatMappings[] = {
+    {"RGB888", SDL_PIXELFORMAT_RGB888, D3DFMT_X8R8G8B8}, {"ARGB8888", SDL_PIXELFORMAT_ARGB8888, D3DFMT_X8R8G8B8},
+    {"BGR888", SDL_PIXELFORMAT_BGR888, D3DFMT_X8R8G8B8}, {"RGB24", SDL_PIXELFORMAT_RGB24, D3DFMT_X8R8G8B8},
+    {"RGB565", SDL_PIXELFORMAT_RGB565, D3DFMT_R5G6B5},   {"BGR565", SDL_PIXELFORMAT_BGR565, D3DFMT_R5G6B5},
+    {"RGB555", SDL_PIXELFORMAT_RGB555, D3DFMT_X1R5G5B5}, {"RGB444", SDL_PIXELFORMAT_RGB444, D3DFMT_UNKNOWN},
+    {"INDEX8", SDL_PIXELFORMAT_INDEX8, D3DFMT_UNKNOWN},  {"RGB332", SDL_PIXELFORMAT_RGB332, D3DFMT_UNKNOWN},
+    {"YV12", SDL_PIXELFORMAT_YV12, D3DFMT_UNKNOWN},      {"unknown", SDL_PIXELFORMAT_UNKNOWN, D3DFMT_UNKNOWN},
+};
+
+class DisplayFormatMapping : public testing::TestWithParam<FormatMapping> {};
+
+TEST_P(DisplayFormatMapping, DisplayFormatsMapByTheirBitsPerPixel) {
+    const FormatMapping& c = GetParam();
+    EXPECT_EQ(SdlDisplay::formatFromSdl(c.sdl), c.expected) << SDL_GetPixelFormatName(c.sdl);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DisplayFormatMapping, testing::ValuesIn(formatMappings), test::CaseName());
+
+TEST(SdlDisplayFormats, EachDisplayFormatNamesAnSdlFormatThatMapsToItAgain) {
     for (D3DFORMAT format : {D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5})
         EXPECT_EQ(SdlDisplay::formatFromSdl(SdlDisplay::sdlFormatOf(format)), format);
     EXPECT_EQ(SdlDisplay::sdlFormatOf(D3DFMT_A8R8G8B8), 0u);
@@ -169,6 +178,8 @@ TEST_F(SdlDisplayTest, DeviceTypeChecksFollowTheDisplayFormats) {
         }
         return D3DERR_NOTAVAILABLE;
     }();
+    // One test over the table: the expected answer for 16-bit full screen comes from the modes
+    // this display lists.
     const TypeCase cases[] = {
         {"desktop windowed", D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, TRUE, S_OK},
         {"desktop full screen", D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, FALSE, S_OK},
@@ -187,27 +198,38 @@ TEST_F(SdlDisplayTest, DeviceTypeChecksFollowTheDisplayFormats) {
               D3DERR_INVALIDCALL);
 }
 
-TEST_F(SdlDisplayTest, DepthFormatsAreTheSixteenAndTwentyFourBitOnes) {
-    struct DepthCase {
-        D3DFORMAT format;
-        HRESULT expected;
-    };
-    const DepthCase cases[] = {{D3DFMT_D16, S_OK},
-                               {D3DFMT_D24X8, S_OK},
-                               {D3DFMT_D24S8, S_OK},
-                               {D3DFMT_D15S1, D3DERR_NOTAVAILABLE},
-                               {D3DFMT_D24X4S4, D3DERR_NOTAVAILABLE},
-                               {D3DFMT_D32, D3DERR_NOTAVAILABLE}};
+struct DepthCase {
+    const char* name;
+    D3DFORMAT format;
+    HRESULT expected;
+};
+
+const DepthCase depthCases[] = {
+    {"D16", D3DFMT_D16, S_OK},
+    {"D24X8", D3DFMT_D24X8, S_OK},
+    {"D24S8", D3DFMT_D24S8, S_OK},
+    {"D15S1", D3DFMT_D15S1, D3DERR_NOTAVAILABLE},
+    {"D24X4S4", D3DFMT_D24X4S4, D3DERR_NOTAVAILABLE},
+    {"D32", D3DFMT_D32, D3DERR_NOTAVAILABLE},
+};
+
+class DepthFormat : public SdlDisplayTest, public testing::WithParamInterface<DepthCase> {};
+
+TEST_P(DepthFormat, OnlyTheSixteenAndTwentyFourBitOnesAreOffered) {
+    const DepthCase& c = GetParam();
     for (D3DDEVTYPE type : {D3DDEVTYPE_HAL, D3DDEVTYPE_REF}) {
-        for (const DepthCase& c : cases) {
-            SCOPED_TRACE(c.format);
-            EXPECT_EQ(display->CheckDeviceFormat(0, type, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
-                                                 c.format),
-                      c.expected);
-            EXPECT_EQ(display->CheckDepthStencilMatch(0, type, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, c.format), c.expected);
-            EXPECT_EQ(display->CheckDepthStencilMatch(0, type, D3DFMT_R5G6B5, D3DFMT_R5G6B5, c.format), c.expected);
-        }
+        SCOPED_TRACE(type == D3DDEVTYPE_HAL ? "hardware" : "reference");
+        EXPECT_EQ(display->CheckDeviceFormat(0, type, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
+                                             c.format),
+                  c.expected);
+        EXPECT_EQ(display->CheckDepthStencilMatch(0, type, D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8, c.format), c.expected);
+        EXPECT_EQ(display->CheckDepthStencilMatch(0, type, D3DFMT_R5G6B5, D3DFMT_R5G6B5, c.format), c.expected);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, DepthFormat, testing::ValuesIn(depthCases), test::CaseName());
+
+TEST_F(SdlDisplayTest, DepthFormatsAreSurfacesAndTheDisplayFormatARenderTarget) {
     EXPECT_EQ(display->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_DEPTHSTENCIL,
                                          D3DRTYPE_TEXTURE, D3DFMT_D16),
               D3DERR_NOTAVAILABLE);

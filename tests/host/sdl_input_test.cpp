@@ -3,6 +3,7 @@
 #include "host/desktop_host.h"
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_input_device.h"
+#include "support/case_name.h"
 #include "xvfb_fixture.h"
 
 #include <gtest/gtest.h>
@@ -76,26 +77,52 @@ protected:
     IDirectInputDevice8* mouse = nullptr;
 };
 
-TEST(SdlKeyMap, GameKeysGetTheirSetOneCodes) {
-    struct Case {
-        SDL_Scancode scancode;
-        BYTE code;
-    };
-    const Case cases[] = {
-        {SDL_SCANCODE_UP, DIK_UP},          {SDL_SCANCODE_DOWN, DIK_DOWN},       {SDL_SCANCODE_LEFT, DIK_LEFT},
-        {SDL_SCANCODE_RIGHT, DIK_RIGHT},    {SDL_SCANCODE_Z, DIK_Z},             {SDL_SCANCODE_X, DIK_X},
-        {SDL_SCANCODE_LCTRL, DIK_LCONTROL}, {SDL_SCANCODE_KP_0, DIK_NUMPAD0},    {SDL_SCANCODE_F12, DIK_F12},
-        {SDL_SCANCODE_LSHIFT, DIK_LSHIFT},  {SDL_SCANCODE_F1, DIK_F1},           {SDL_SCANCODE_PAUSE, DIK_PAUSE},
-        {SDL_SCANCODE_ESCAPE, DIK_ESCAPE},  {SDL_SCANCODE_RETURN, DIK_RETURN},   {SDL_SCANCODE_SPACE, DIK_SPACE},
-        {SDL_SCANCODE_BACKSPACE, DIK_BACK}, {SDL_SCANCODE_A, DIK_A},             {SDL_SCANCODE_K, DIK_K},
-        {SDL_SCANCODE_M, 0x32},             {SDL_SCANCODE_RCTRL, DIK_RCONTROL},  {SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
-        {SDL_SCANCODE_1, 0x02},             {SDL_SCANCODE_0, 0x0B},              {SDL_SCANCODE_DELETE, DIK_DELETE},
-    };
-    for (const Case& c : cases) EXPECT_EQ(dikFromScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
+struct KeyCodeCase {
+    const char* name;
+    SDL_Scancode scancode;
+    BYTE code;
+};
+
+const KeyCodeCase keyCodeCases[] = {
+    {"up", SDL_SCANCODE_UP, DIK_UP},
+    {"down", SDL_SCANCODE_DOWN, DIK_DOWN},
+    {"left", SDL_SCANCODE_LEFT, DIK_LEFT},
+    {"right", SDL_SCANCODE_RIGHT, DIK_RIGHT},
+    {"Z", SDL_SCANCODE_Z, DIK_Z},
+    {"X", SDL_SCANCODE_X, DIK_X},
+    {"left control", SDL_SCANCODE_LCTRL, DIK_LCONTROL},
+    {"keypad 0", SDL_SCANCODE_KP_0, DIK_NUMPAD0},
+    {"F12", SDL_SCANCODE_F12, DIK_F12},
+    {"left shift", SDL_SCANCODE_LSHIFT, DIK_LSHIFT},
+    {"F1", SDL_SCANCODE_F1, DIK_F1},
+    {"pause", SDL_SCANCODE_PAUSE, DIK_PAUSE},
+    {"escape", SDL_SCANCODE_ESCAPE, DIK_ESCAPE},
+    {"return", SDL_SCANCODE_RETURN, DIK_RETURN},
+    {"space", SDL_SCANCODE_SPACE, DIK_SPACE},
+    {"backspace", SDL_SCANCODE_BACKSPACE, DIK_BACK},
+    {"A", SDL_SCANCODE_A, DIK_A},
+    {"K", SDL_SCANCODE_K, DIK_K},
+    {"M", SDL_SCANCODE_M, 0x32},
+    {"right control", SDL_SCANCODE_RCTRL, DIK_RCONTROL},
+    {"keypad enter", SDL_SCANCODE_KP_ENTER, DIK_NUMPADENTER},
+    {"1", SDL_SCANCODE_1, 0x02},
+    {"0", SDL_SCANCODE_0, 0x0B},
+    {"delete", SDL_SCANCODE_DELETE, DIK_DELETE},
+};
+
+class SdlKeyCode : public testing::TestWithParam<KeyCodeCase> {};
+
+TEST_P(SdlKeyCode, GameKeysGetTheirSetOneCodes) {
+    const KeyCodeCase& c = GetParam();
+    EXPECT_EQ(dikFromScancode(c.scancode), c.code) << SDL_GetScancodeName(c.scancode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SdlKeyCode, testing::ValuesIn(keyCodeCases), test::CaseName());
+
+TEST(SdlKeyMap, KeysWithoutACodeGetNoneAndEveryLetterADistinctOne) {
     EXPECT_EQ(dikFromScancode(SDL_SCANCODE_UNKNOWN), 0);
     EXPECT_EQ(dikFromScancode(SDL_SCANCODE_AUDIOPLAY), 0);
     EXPECT_EQ(dikFromScancode(-5), 0);
-    // Every letter is a distinct code.
     bool seen[256] = {};
     for (int s = SDL_SCANCODE_A; s <= SDL_SCANCODE_Z; ++s) {
         const BYTE code = dikFromScancode(s);
@@ -126,19 +153,27 @@ TEST(SdlKeyMap, StateFillsOnlyHeldKeysAndIgnoresShortArrays) {
     EXPECT_EQ(keys[DIK_A], 0);
 }
 
-TEST(SdlKeyMap, ButtonsInDirectInputsOrder) {
-    struct Case {
-        int sdlButton;
-        int index;
-    };
-    const Case cases[] = {{SDL_BUTTON_LEFT, 0}, {SDL_BUTTON_RIGHT, 1}, {SDL_BUTTON_MIDDLE, 2}, {SDL_BUTTON_X1, 3},
-                          {SDL_BUTTON_X2, 4}};
-    for (const Case& c : cases) {
-        BYTE buttons[8];
-        fillMouseButtons(SDL_BUTTON(c.sdlButton), buttons);
-        for (int i = 0; i < 8; ++i) EXPECT_EQ(buttons[i], i == c.index ? 0x80 : 0) << c.sdlButton << " " << i;
-    }
+struct MouseButtonCase {
+    const char* name;
+    int sdlButton;
+    int index;
+};
+
+const MouseButtonCase mouseButtonCases[] = {
+    {"left", SDL_BUTTON_LEFT, 0}, {"right", SDL_BUTTON_RIGHT, 1}, {"middle", SDL_BUTTON_MIDDLE, 2},
+    {"X1", SDL_BUTTON_X1, 3},     {"X2", SDL_BUTTON_X2, 4},
+};
+
+class SdlMouseButton : public testing::TestWithParam<MouseButtonCase> {};
+
+TEST_P(SdlMouseButton, ButtonsInDirectInputsOrder) {
+    const MouseButtonCase& c = GetParam();
+    BYTE buttons[8];
+    fillMouseButtons(SDL_BUTTON(c.sdlButton), buttons);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(buttons[i], i == c.index ? 0x80 : 0) << c.sdlButton << " " << i;
 }
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SdlMouseButton, testing::ValuesIn(mouseButtonCases), test::CaseName());
 
 TEST_F(SdlInputTest, AcquisitionFollowsTheFocus) {
     BYTE keys[256];

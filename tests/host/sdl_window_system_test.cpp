@@ -2,6 +2,7 @@
 
 #include "host/x11_screenshot.h"
 #include "host/xvfb_fixture.h"
+#include "support/case_name.h"
 
 #include <SDL2/SDL_syswm.h>
 
@@ -171,39 +172,42 @@ struct TranslationCase {
     std::vector<ExpectedMessage> expected;
 };
 
-TEST_F(SdlWindowSystemTest, WindowEventsBecomeShellMessages) {
+const TranslationCase translationCases[] = {
+    {"minimise", SDL_WINDOWEVENT_MINIMIZED, {{WM_SIZE, SIZE_MINIMIZED}}},
+    {"restore", SDL_WINDOWEVENT_RESTORED, {{WM_SIZE, SIZE_RESTORED}}},
+    {"show", SDL_WINDOWEVENT_SHOWN, {{WM_SIZE, SIZE_RESTORED}}},
+    {"maximise", SDL_WINDOWEVENT_MAXIMIZED, {{WM_SIZE, SIZE_RESTORED}}},
+    {"close", SDL_WINDOWEVENT_CLOSE, {{WM_CLOSE, 0}}},
+    {"quit", -1, {{WM_CLOSE, 0}}},
+    {"expose", SDL_WINDOWEVENT_EXPOSED, {{WM_PAINT, 0}}},
+    {"user resize", SDL_WINDOWEVENT_RESIZED, {{WM_ENTERSIZEMOVE, 0}, {WM_EXITSIZEMOVE, 0}}},
+    {"own size change", SDL_WINDOWEVENT_SIZE_CHANGED, {}},
+    {"move", SDL_WINDOWEVENT_MOVED, {}},
+    {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, {{WM_ACTIVATEAPP, TRUE}}},
+    {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, {{WM_ACTIVATEAPP, FALSE}}},
+};
+
+class WindowEventTranslation : public SdlWindowSystemTest, public testing::WithParamInterface<TranslationCase> {};
+
+TEST_P(WindowEventTranslation, WindowEventsBecomeShellMessages) {
+    const TranslationCase& c = GetParam();
     makeQuietWindow();
     const uint32_t id = idOf(window);
-    const TranslationCase cases[] = {
-        {"minimise", SDL_WINDOWEVENT_MINIMIZED, {{WM_SIZE, SIZE_MINIMIZED}}},
-        {"restore", SDL_WINDOWEVENT_RESTORED, {{WM_SIZE, SIZE_RESTORED}}},
-        {"show", SDL_WINDOWEVENT_SHOWN, {{WM_SIZE, SIZE_RESTORED}}},
-        {"maximise", SDL_WINDOWEVENT_MAXIMIZED, {{WM_SIZE, SIZE_RESTORED}}},
-        {"close", SDL_WINDOWEVENT_CLOSE, {{WM_CLOSE, 0}}},
-        {"quit", -1, {{WM_CLOSE, 0}}},
-        {"expose", SDL_WINDOWEVENT_EXPOSED, {{WM_PAINT, 0}}},
-        {"user resize", SDL_WINDOWEVENT_RESIZED, {{WM_ENTERSIZEMOVE, 0}, {WM_EXITSIZEMOVE, 0}}},
-        {"own size change", SDL_WINDOWEVENT_SIZE_CHANGED, {}},
-        {"move", SDL_WINDOWEVENT_MOVED, {}},
-        {"focus gained", SDL_WINDOWEVENT_FOCUS_GAINED, {{WM_ACTIVATEAPP, TRUE}}},
-        {"focus lost", SDL_WINDOWEVENT_FOCUS_LOST, {{WM_ACTIVATEAPP, FALSE}}},
-    };
-    for (const TranslationCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        SDL_Event event{};
-        if (c.eventKind < 0)
-            event.type = SDL_QUIT;
-        else
-            event = windowEvent(id, static_cast<Uint8>(c.eventKind));
-        const std::vector<MSG> messages = translate({event});
-        ASSERT_EQ(messages.size(), c.expected.size());
-        for (size_t i = 0; i < messages.size(); ++i) {
-            EXPECT_EQ(messages[i].hwnd, window);
-            EXPECT_EQ(messages[i].message, c.expected[i].message);
-            EXPECT_EQ(messages[i].wParam, c.expected[i].wParam);
-        }
+    SDL_Event event{};
+    if (c.eventKind < 0)
+        event.type = SDL_QUIT;
+    else
+        event = windowEvent(id, static_cast<Uint8>(c.eventKind));
+    const std::vector<MSG> messages = translate({event});
+    ASSERT_EQ(messages.size(), c.expected.size());
+    for (size_t i = 0; i < messages.size(); ++i) {
+        EXPECT_EQ(messages[i].hwnd, window);
+        EXPECT_EQ(messages[i].message, c.expected[i].message);
+        EXPECT_EQ(messages[i].wParam, c.expected[i].wParam);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Events, WindowEventTranslation, testing::ValuesIn(translationCases), test::CaseName());
 
 TEST_F(SdlWindowSystemTest, RepeatedEventsOfOnePumpCollapse) {
     makeQuietWindow();
@@ -242,32 +246,35 @@ struct KeyCase {
     LPARAM modifierBits;
 };
 
-TEST_F(SdlWindowSystemTest, AltChordsBecomeSystemKeyMessages) {
+const KeyCase keyCases[] = {
+    {"Alt+Enter", SDLK_RETURN, KMOD_LALT, 0, true, VK_RETURN, AltBit},
+    {"right Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, 0, true, VK_RETURN, AltBit},
+    {"Alt+F4", SDLK_F4, KMOD_LALT, 0, true, VK_F4, AltBit},
+    {"Ctrl+Alt+Enter", SDLK_RETURN, KMOD_LALT | KMOD_LCTRL, 0, true, VK_RETURN, AltBit | ControlBit},
+    {"Enter", SDLK_RETURN, KMOD_NONE, 0, false, 0, 0},
+    {"F4", SDLK_F4, KMOD_NONE, 0, false, 0, 0},
+    {"Alt+Z", SDLK_z, KMOD_LALT, 0, false, 0, 0},
+    {"held Alt+Enter", SDLK_RETURN, KMOD_LALT, 1, false, 0, 0},
+};
+
+class AltChord : public SdlWindowSystemTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(AltChord, BecomesASystemKeyMessage) {
+    const KeyCase& c = GetParam();
     makeQuietWindow();
-    const KeyCase cases[] = {
-        {"Alt+Enter", SDLK_RETURN, KMOD_LALT, 0, true, VK_RETURN, AltBit},
-        {"right Alt+keypad Enter", SDLK_KP_ENTER, KMOD_RALT, 0, true, VK_RETURN, AltBit},
-        {"Alt+F4", SDLK_F4, KMOD_LALT, 0, true, VK_F4, AltBit},
-        {"Ctrl+Alt+Enter", SDLK_RETURN, KMOD_LALT | KMOD_LCTRL, 0, true, VK_RETURN, AltBit | ControlBit},
-        {"Enter", SDLK_RETURN, KMOD_NONE, 0, false, 0, 0},
-        {"F4", SDLK_F4, KMOD_NONE, 0, false, 0, 0},
-        {"Alt+Z", SDLK_z, KMOD_LALT, 0, false, 0, 0},
-        {"held Alt+Enter", SDLK_RETURN, KMOD_LALT, 1, false, 0, 0},
-    };
-    for (const KeyCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::vector<MSG> messages = translate({keyEvent(idOf(window), c.key, c.mod, c.repeat)});
-        if (!c.posted) {
-            EXPECT_TRUE(messages.empty());
-            continue;
-        }
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].hwnd, window);
-        EXPECT_EQ(messages[0].message, WM_SYSKEYDOWN);
-        EXPECT_EQ(messages[0].wParam, c.virtualKey);
-        EXPECT_EQ(messages[0].lParam & (AltBit | ControlBit | (LPARAM(1) << 26)), c.modifierBits);
+    const std::vector<MSG> messages = translate({keyEvent(idOf(window), c.key, c.mod, c.repeat)});
+    if (!c.posted) {
+        EXPECT_TRUE(messages.empty());
+        return;
     }
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].hwnd, window);
+    EXPECT_EQ(messages[0].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(messages[0].wParam, c.virtualKey);
+    EXPECT_EQ(messages[0].lParam & (AltBit | ControlBit | (LPARAM(1) << 26)), c.modifierBits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chords, AltChord, testing::ValuesIn(keyCases), test::CaseName());
 
 TEST_F(SdlWindowSystemTest, RemembersMinimisedAndFocusState) {
     makeQuietWindow();
@@ -299,23 +306,29 @@ TEST_F(SdlWindowSystemTest, WaitingPumpReturnsOnceAMessageIsPosted) {
 }
 
 struct ScaleCase {
+    const char* name;
     int pixels, windowUnits, drawablePixels, expected;
 };
 
-TEST(SdlWindowSystemScale, DrawablePixelsBecomeWindowUnitsAtTheDesktopsScale) {
-    const ScaleCase cases[] = {
-        {640, 800, 800, 640},    // unscaled desktop: one unit a pixel
-        {640, 800, 1600, 320},   // scale 2
-        {641, 800, 1600, 321},   // rounded to the nearest unit
-        {1280, 1000, 1250, 1024},  // scale 1.25
-        {640, 0, 0, 640},        // a window not shown yet has no scale to go by
-        {0, 800, 1600, 1},       // never an empty window
-        {16384, 1, 16384, 1},
-    };
-    for (const ScaleCase& c : cases)
-        EXPECT_EQ(SdlWindowSystem::unitsForPixels(c.pixels, c.windowUnits, c.drawablePixels), c.expected)
-            << c.pixels << " px, window " << c.windowUnits << " units / " << c.drawablePixels << " px";
+const ScaleCase scaleCases[] = {
+    {"unscaled desktop: one unit a pixel", 640, 800, 800, 640},
+    {"scale 2", 640, 800, 1600, 320},
+    {"rounded to the nearest unit", 641, 800, 1600, 321},
+    {"scale 1.25", 1280, 1000, 1250, 1024},
+    {"a window not shown yet has no scale to go by", 640, 0, 0, 640},
+    {"never an empty window", 0, 800, 1600, 1},
+    {"the largest size", 16384, 1, 16384, 1},
+};
+
+class WindowScale : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(WindowScale, DrawablePixelsBecomeWindowUnitsAtTheDesktopsScale) {
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(SdlWindowSystem::unitsForPixels(c.pixels, c.windowUnits, c.drawablePixels), c.expected)
+        << c.pixels << " px, window " << c.windowUnits << " units / " << c.drawablePixels << " px";
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScale, testing::ValuesIn(scaleCases), test::CaseName());
 
 // Without a video subsystem there is nothing to show a box on.
 TEST(SdlWindowSystemNoVideo, MessageBoxWritesCaptionAndTextToStandardError) {

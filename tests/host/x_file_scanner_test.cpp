@@ -136,7 +136,13 @@ TEST(XFileScannerTest, BinaryRecordsComeOutAsTheTextFormsTokens) {
                       "name:Mesh", "name:m", "{", "int:3", ";", "float:1.5", "float:-2", "string:a", "}"}));
 }
 
-TEST(XFileScannerTest, BinaryListsAndTheirLimits) {
+struct BinaryListCase {
+    const char* name;
+    std::vector<BYTE> file;
+    Tokens tokens;
+};
+
+std::vector<BinaryListCase> binaryListCases() {
     BinaryXFile lists;
     lists.ints({1, 4294967295u}).ints({}).ints({}).floats({}).floats({0.25f});
     BinaryXFile wide("0064");
@@ -157,13 +163,8 @@ TEST(XFileScannerTest, BinaryListsAndTheirLimits) {
     unknownToken.token(10).token(99);
     BinaryXFile halfToken;
     halfToken.token(10).bytes.push_back(11);
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-        Tokens tokens;
-    } cases[] = {
-        {"lists one number at a time, empty lists nothing", lists.bytes,
-         {"int:1", "int:4294967295", "float:0.25"}},
+    return {
+        {"lists one number at a time, empty lists nothing", lists.bytes, {"int:1", "int:4294967295", "float:0.25"}},
         {"64-bit floats", wide.bytes, {"float:0.100000001", "float:-3"}},
         {"a 16-bit string terminator", shortTerminator.bytes, {"string:s", ";", "}"}},
         {"a list longer than the file", longList.bytes, {"invalid"}},
@@ -173,11 +174,16 @@ TEST(XFileScannerTest, BinaryListsAndTheirLimits) {
         {"an unknown token", unknownToken.bytes, {"{", "invalid"}},
         {"half a token", halfToken.bytes, {"{", "invalid"}},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(tokensOf(test.file), test.tokens);
-    }
 }
+
+class BinaryList : public testing::TestWithParam<BinaryListCase> {};
+
+TEST_P(BinaryList, ListsAndTheirLimits) {
+    const BinaryListCase& c = GetParam();
+    EXPECT_EQ(tokensOf(c.file), c.tokens);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, BinaryList, testing::ValuesIn(binaryListCases()), test::CaseName());
 
 // What is left of the file bounds how many numbers a count may announce: one byte each in
 // text, four in binary.

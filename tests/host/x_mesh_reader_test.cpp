@@ -3,6 +3,7 @@
 #include "host/files/x_mesh_reader.h"
 
 #include "host/binary_x_file.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -250,32 +251,48 @@ std::vector<BYTE> compress(const std::vector<BYTE>& plain, const char* format, s
     return out;
 }
 
-TEST(XMeshReaderTest, CompressedFormsReadAsTheirPlainForms) {
-    DecodedMesh plainText;
-    DecodedMesh plainBinary;
-    ASSERT_EQ(readText(MultiMaterial, plainText), S_OK);
-    ASSERT_EQ(readBytes(binaryMesh(), plainBinary), S_OK);
-    const struct {
-        std::vector<BYTE> file;
-        const DecodedMesh* expected;
-    } cases[] = {
-        {compress(bytesOf(MultiMaterial), "tzip", 32768), &plainText},
-        {compress(bytesOf(MultiMaterial), "tzip", 100), &plainText},  // many blocks
-        {compress(binaryMesh(), "bzip", 64), &plainBinary},
+struct CompressedCase {
+    const char* name;
+    std::vector<BYTE> file;
+    bool binary;  // else text
+};
+
+std::vector<CompressedCase> compressedCases() {
+    return {
+        {"text", compress(bytesOf(MultiMaterial), "tzip", 32768), false},
+        {"text in many blocks", compress(bytesOf(MultiMaterial), "tzip", 100), false},
+        {"binary", compress(binaryMesh(), "bzip", 64), true},
     };
-    for (const auto& test : cases) {
-        DecodedMesh mesh;
-        ASSERT_EQ(readBytes(test.file, mesh), S_OK);
-        EXPECT_EQ(mesh.vertices, test.expected->vertices);
-        EXPECT_EQ(mesh.indices, test.expected->indices);
-        EXPECT_EQ(mesh.faceSubsets, test.expected->faceSubsets);
-        ASSERT_EQ(mesh.materials.size(), test.expected->materials.size());
-        for (size_t i = 0; i < mesh.materials.size(); ++i)
-            EXPECT_EQ(mesh.materials[i].textureFileName, test.expected->materials[i].textureFileName);
-    }
 }
 
-TEST(XMeshReaderTest, RefusesDamagedAndHostileFiles) {
+class CompressedMesh : public testing::TestWithParam<CompressedCase> {};
+
+TEST_P(CompressedMesh, ReadsAsItsPlainForm) {
+    const CompressedCase& c = GetParam();
+    DecodedMesh expected;
+    if (c.binary) {
+        ASSERT_EQ(readBytes(binaryMesh(), expected), S_OK);
+    } else {
+        ASSERT_EQ(readText(MultiMaterial, expected), S_OK);
+    }
+    DecodedMesh mesh;
+    ASSERT_EQ(readBytes(c.file, mesh), S_OK);
+    EXPECT_EQ(mesh.vertices, expected.vertices);
+    EXPECT_EQ(mesh.indices, expected.indices);
+    EXPECT_EQ(mesh.faceSubsets, expected.faceSubsets);
+    ASSERT_EQ(mesh.materials.size(), expected.materials.size());
+    for (size_t i = 0; i < mesh.materials.size(); ++i)
+        EXPECT_EQ(mesh.materials[i].textureFileName, expected.materials[i].textureFileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CompressedMesh, testing::ValuesIn(compressedCases()), test::CaseName());
+
+struct HostileMeshCase {
+    const char* name;
+    std::vector<BYTE> file;
+};
+
+std::vector<HostileMeshCase> hostileMeshCases() {
     const std::string header = "xof 0303txt 0032\n";
     std::string deep = header;
     for (int i = 0; i < 1000; ++i) deep += "Frame f" + std::to_string(i) + " {\n";
@@ -291,25 +308,26 @@ TEST(XMeshReaderTest, RefusesDamagedAndHostileFiles) {
     binaryHugeList[16 + 2 + 4 + 4 + 2 + 4 + 4 + 2 + 2] = 0xFF;  // the first list's count
     BinaryWriter bigCount;
     bigCount.name("Mesh").open().ints({0xFFFFFFF0u}).floats({0, 0, 0}).close();
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-    } cases[] = {
+    return {
         {"empty", {}},
         {"header only", bytesOf(header)},
-        {"wrong magic", bytesOf("xog 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
-        {"unknown float size", bytesOf("xof 0303txt 0016\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"wrong magic",
+         bytesOf("xog 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
+        {"unknown float size",
+         bytesOf("xof 0303txt 0016\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }")},
         {"truncated", bytesOf(std::string(MultiMaterial).substr(0, 120))},
         {"huge vertex count", bytesOf(header + "Mesh { 4000000000; 0.0;0.0;0.0;; 1; 3;0,0,0;; }")},
-        {"huge face count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 2000000000; 3;0,1,2;; }")},
-        {"huge corner count", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 900000;0,1,2;; }")},
+        {"huge face count",
+         bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 2000000000; 3;0,1,2;; }")},
+        {"huge corner count",
+         bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 900000;0,1,2;; }")},
         {"index out of range", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,7;; }")},
         {"no faces", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 0;; }")},
         {"deep frames", bytesOf(deep)},
         {"empty material list", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
-                                                  " MeshMaterialList { 1; 1; 0;; } }")},
+                                                 " MeshMaterialList { 1; 1; 0;; } }")},
         {"material list of an unknown object", bytesOf(header + "Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; "
-                                                  "1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; Foo } }")},
+                                                                "1; 3;0,1,2;;\n MeshMaterialList { 1; 1; 0;; Foo } }")},
         {"compressed, lying total", lyingTotal},
         {"compressed, damaged block", badBlock},
         {"compressed, short total", shortTotal},
@@ -318,11 +336,16 @@ TEST(XMeshReaderTest, RefusesDamagedAndHostileFiles) {
         {"binary, huge count", bigCount.bytes},
         {"binary, truncated", std::vector<BYTE>(binary.begin(), binary.begin() + 40)},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        expectRefused(test.file);
-    }
 }
+
+class HostileMesh : public testing::TestWithParam<HostileMeshCase> {};
+
+TEST_P(HostileMesh, IsRefused) {
+    const HostileMeshCase& c = GetParam();
+    expectRefused(c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileMesh, testing::ValuesIn(hostileMeshCases()), test::CaseName());
 
 // The binary form lets the counts and arrays of a mesh be split into lists at any point and a
 // count be a single integer; written so, with normals, texture coordinates and vertex colours,
@@ -443,7 +466,12 @@ TEST(XMeshReaderTest, ReadsAFileWithTheStandardTemplates) {
 // Every count and index is read where the layout puts it and must be one: a whole number
 // without sign or point, within what it counts or indexes, followed by just as many values;
 // after the data only objects may follow.
-TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
+struct OffLayoutCase {
+    const char* name;
+    std::vector<BYTE> file;
+};
+
+std::vector<OffLayoutCase> offLayoutCases() {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     // A mesh of four vertices whose body after the vertices is given.
     auto mesh = [&](const std::function<void(BinaryWriter&)>& body) {
@@ -456,10 +484,7 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
     const std::string text = "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n ";
     auto faces = [](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3}); };
 
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-    } cases[] = {
+    return {
         {"text, negative face count", bytesOf(text + "-1; 3;0,1,2;; }")},
         {"text, fraction for the face count", bytesOf(text + "1.5; 3;0,1,2;; }")},
         {"text, signed corner count", bytesOf(text + "1; +3;0,1,2;; }")},
@@ -467,17 +492,28 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"text, float that reads as two", bytesOf(text + "1; 3;0,1,2;; MeshNormals { 1; 0.0;0.0.1;; 1; 3;0,0,0;; } }")},
         {"text, numbers after the data", bytesOf(text + "1; 3;0,1,2;; 7; }")},
         {"string for the face count", mesh([](BinaryWriter& w) { w.string("x"); })},
-        {"floats for the face count", mesh([](BinaryWriter& w) { w.floats({2, 3, 0, 1, 2}); })},
+        {"floats for the face count", mesh([](BinaryWriter& w) {
+             w.floats({2, 3, 0, 1, 2});
+         })},
         {"brace before the faces", mesh([](BinaryWriter& w) { w.name("MeshNormals").open().close(); })},
-        {"too few face indices", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2}); })},
-        {"list running past the data", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3, 7}); })},
-        {"numbers after the data", mesh([&](BinaryWriter& w) { faces(w); w.ints({1}); })},
-        {"mesh without a brace", [] {
+        {"too few face indices", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2});
+         })},
+        {"list running past the data", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3, 7});
+         })},
+        {"numbers after the data", mesh([&](BinaryWriter& w) {
+             faces(w);
+             w.ints({1});
+         })},
+        {"mesh without a brace",
+         [] {
              BinaryWriter w;
              w.name("Mesh").name("a").name("b").open().close();
              return w.bytes;
          }()},
-        {"too many vertices", [&] {
+        {"too many vertices",
+         [&] {
              BinaryWriter w;
              w.name("Mesh").open().ints({5}).floats(square).ints({1, 3, 0, 1, 2}).close();
              return w.bytes;
@@ -526,7 +562,9 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
              w.name("MeshMaterialList").open().ints({1, 0});
              w.name("Material").open().floats({1, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0}).close().close();
          })},
-        {"face on a vertex the mesh lacks", mesh([](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 4}); })},
+        {"face on a vertex the mesh lacks", mesh([](BinaryWriter& w) {
+             w.ints({2, 3, 0, 1, 2, 3, 0, 2, 4});
+         })},
         {"material list with another object among its materials", mesh([&](BinaryWriter& w) {
              faces(w);
              w.name("MeshMaterialList").open().ints({2, 2, 1, 0});
@@ -556,7 +594,8 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
              faces(w);
              w.name("MeshMaterialList").open().ints({1, 2, 0, 0}).open().close().close();
          })},
-        {"frame with two transforms", [] {
+        {"frame with two transforms",
+         [] {
              const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
              BinaryWriter w;
              w.name("Frame").open();
@@ -568,9 +607,10 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"text, a material name glued to another character",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
                         " Material$red { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } } }")},
-        {"text, a mesh inside a template", bytesOf("xof 0303txt 0032\ntemplate Box {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
-                                                   " tra { }\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
-                                                   " 1; 3;0,1,2;; }\n}\n")},
+        {"text, a mesh inside a template",
+         bytesOf("xof 0303txt 0032\ntemplate Box {\n <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n"
+                 " tra { }\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
+                 " 1; 3;0,1,2;; }\n}\n")},
         {"text, a face of two corners", bytesOf(text + "1; 2;0,1;; }")},
         {"text, a material name glued to a number",
          bytesOf(text + "1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;;"
@@ -578,18 +618,30 @@ TEST(XMeshReaderTest, RefusesObjectsOffTheirLayout) {
         {"text, a stray template keyword",
          bytesOf("xof 0303txt 0032\ntemplate ;\nFrame inner {\n Mesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;;\n"
                  " 1; 3;0,1,2;; }\n}\n")},
-        {"text, a template left open", bytesOf("xof 0303txt 0032\ntemplate Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n")},
+        {"text, a template left open",
+         bytesOf("xof 0303txt 0032\ntemplate Mesh { <3D82AB44-62DA-11cf-AB39-0020AF71E433>\n")},
         {"text, a number where an object belongs", bytesOf("xof 0303txt 0032\n12 { }\n" + text + "1; 3;0,1,2;; }")},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        expectRefused(test.file);
-    }
 }
+
+class OffLayoutMesh : public testing::TestWithParam<OffLayoutCase> {};
+
+TEST_P(OffLayoutMesh, IsRefused) {
+    const OffLayoutCase& c = GetParam();
+    expectRefused(c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, OffLayoutMesh, testing::ValuesIn(offLayoutCases()), test::CaseName());
 
 // Objects the game does not draw (skin weights, vertex colours, declarations) are skipped
 // whole, whatever they hold, and a separator or an empty list may stand between any values.
-TEST(XMeshReaderTest, SkipsWhatItDoesNotDrawWhateverItHolds) {
+struct SkippedObjectCase {
+    const char* name;
+    std::vector<BYTE> file;
+    DWORD faces = 2;
+};
+
+std::vector<SkippedObjectCase> skippedObjectCases() {
     const std::vector<float> square = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
     auto mesh = [&](const std::function<void(BinaryWriter&)>& body) {
         BinaryWriter w;
@@ -601,11 +653,7 @@ TEST(XMeshReaderTest, SkipsWhatItDoesNotDrawWhateverItHolds) {
     auto faces = [](BinaryWriter& w) { w.ints({2, 3, 0, 1, 2, 3, 0, 2, 3}); };
     const std::string text = "xof 0303txt 0032\nMesh { 4; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 1.0;1.0;0.0;, 0.0;1.0;0.0;;\n "
                              "2; 3;0,1,2;, 3;0,2,3;;\n";
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-        DWORD faces = 2;
-    } cases[] = {
+    return {
         {"a separator before the faces", mesh([&](BinaryWriter& w) {
              w.token(20);
              faces(w);
@@ -645,13 +693,18 @@ TEST(XMeshReaderTest, SkipsWhatItDoesNotDrawWhateverItHolds) {
                         "Material { 1.0;0.0;0.0;1.0;; 1.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;; } }\n}\n")},
         {"found by fuzzing: skin weights on a vertex the mesh lacks", corpusFile("heap_text_skin_index.x"), 1},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        DecodedMesh decoded;
-        ASSERT_EQ(readBytes(test.file, decoded), S_OK);
-        EXPECT_EQ(decoded.faceCount(), test.faces);
-    }
 }
+
+class SkippedObject : public testing::TestWithParam<SkippedObjectCase> {};
+
+TEST_P(SkippedObject, IsSkippedWhateverItHolds) {
+    const SkippedObjectCase& c = GetParam();
+    DecodedMesh decoded;
+    ASSERT_EQ(readBytes(c.file, decoded), S_OK);
+    EXPECT_EQ(decoded.faceCount(), c.faces);
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects, SkippedObject, testing::ValuesIn(skippedObjectCases()), test::CaseName());
 
 // A comment runs to the end of its line, and a lone carriage return ends a line as a line
 // feed does. Behind the former guard such a comment hid the rest of its line from every
@@ -677,7 +730,12 @@ TEST(XMeshReaderTest, ACommentEndsAtACarriageReturn) {
 // A count larger than the rest of the file could hold is refused before anything is allocated
 // for it: read with no more than 64 MiB of address space to spare, each of these files is
 // refused without an allocation failing (the former reader asked for gigabytes for some).
-TEST(XMeshReaderTest, CountsBeyondTheFileAreRefusedBeforeAllocating) {
+struct CountBeyondCase {
+    const char* name;
+    std::vector<BYTE> file;
+};
+
+std::vector<CountBeyondCase> countBeyondCases() {
     BinaryWriter vertices;
     vertices.name("Mesh").open().ints({4000000000u}).floats({0, 0, 0});
     BinaryWriter faces;
@@ -690,10 +748,7 @@ TEST(XMeshReaderTest, CountsBeyondTheFileAreRefusedBeforeAllocating) {
     BinaryWriter materials;
     materials.name("Mesh").open().ints({3}).floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).ints({1, 3, 0, 1, 2});
     materials.name("MeshMaterialList").open().ints({4000000000u, 1, 0});
-    const struct {
-        const char* name;
-        std::vector<BYTE> file;
-    } cases[] = {
+    return {
         {"text vertex count behind a comment", corpusFile("oom_text_comment_cr.x")},
         {"text vertex count", bytesOf("xof 0303txt 0032\nMesh { 4000000000; 0.0;0.0;0.0;; }")},
         {"binary vertex count", vertices.bytes},
@@ -704,28 +759,33 @@ TEST(XMeshReaderTest, CountsBeyondTheFileAreRefusedBeforeAllocating) {
         {"found by fuzzing: a binary face count read from a string", corpusFile("oom_binary_mesh_count.x")},
         {"found by fuzzing: a negative text face count", corpusFile("oom_text_negative_count.x")},
     };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        ASSERT_FALSE(test.file.empty());
-        EXPECT_EXIT(
-            {
-                std::ifstream statm("/proc/self/statm");
-                unsigned long pages = 0;
-                statm >> pages;
-                rlimit limit{};
-                getrlimit(RLIMIT_AS, &limit);
-                const rlim_t spare = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
-                if (limit.rlim_max == RLIM_INFINITY || spare < limit.rlim_max) limit.rlim_cur = spare;
-                setrlimit(RLIMIT_AS, &limit);
-                // An allocation the limit refuses ends the child as a failure too.
-                std::set_new_handler([] { std::_Exit(2); });
-                DecodedMesh mesh;
-                const HRESULT hr = readBytes(test.file, mesh);
-                std::_Exit(hr == D3DXERR_INVALIDDATA ? 0 : 1);
-            },
-            ::testing::ExitedWithCode(0), "");
-    }
 }
+
+class CountBeyondTheFile : public testing::TestWithParam<CountBeyondCase> {};
+
+TEST_P(CountBeyondTheFile, IsRefusedBeforeAllocating) {
+    const CountBeyondCase& c = GetParam();
+    ASSERT_FALSE(c.file.empty());
+    EXPECT_EXIT(
+        {
+            std::ifstream statm("/proc/self/statm");
+            unsigned long pages = 0;
+            statm >> pages;
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            const rlim_t spare = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64u << 20);
+            if (limit.rlim_max == RLIM_INFINITY || spare < limit.rlim_max) limit.rlim_cur = spare;
+            setrlimit(RLIMIT_AS, &limit);
+            // An allocation the limit refuses ends the child as a failure too.
+            std::set_new_handler([] { std::_Exit(2); });
+            DecodedMesh mesh;
+            const HRESULT hr = readBytes(c.file, mesh);
+            std::_Exit(hr == D3DXERR_INVALIDDATA ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, CountBeyondTheFile, testing::ValuesIn(countBeyondCases()), test::CaseName());
 
 // Meshes come in file order, each moved by the frames it stands in, those outside frames as
 // they are; the former library reader dropped the meshes outside frames once the file had one.
@@ -848,27 +908,34 @@ TEST(XMeshReaderTest, PolygonsAreFansFromTheirFirstCorner) {
 
 // Texture file names as the file writes them: in text a doubled backslash stands for one;
 // either spelling of the object names one; the first of a material is its texture.
-TEST(XMeshReaderTest, TextureFileNames) {
+struct TextureNameCase {
+    const char* name;
+    std::string texture;
+    const char* expected;
+};
+
+const TextureNameCase textureNameCases[] = {
+    {"an escaped backslash and a space", " TextureFilename { \"maps\\\\hull 1.png\"; }", "maps\\hull 1.png"},
+    {"the other spelling, a bare backslash", " TextureFileName { \"a\\b.png\"; }", "a\\b.png"},
+    {"the first of two", " TextureFilename { \"first.png\"; } TextureFilename { \"second.png\"; }", "first.png"},
+    {"empty", " TextureFilename { \"\"; }", ""},
+};
+
+class TextureName : public testing::TestWithParam<TextureNameCase> {};
+
+TEST_P(TextureName, IsReadFromTheMaterial) {
+    const TextureNameCase& c = GetParam();
     const std::string head = "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;;\n"
                              " MeshMaterialList { 1; 1; 0;; Material { 1.0;1.0;1.0;1.0;; 0.0; 0.0;0.0;0.0;; 0.0;0.0;0.0;;";
-    const struct {
-        std::string texture;
-        const char* expected;
-    } cases[] = {
-        {" TextureFilename { \"maps\\\\hull 1.png\"; }", "maps\\hull 1.png"},
-        {" TextureFileName { \"a\\b.png\"; }", "a\\b.png"},
-        {" TextureFilename { \"first.png\"; } TextureFilename { \"second.png\"; }", "first.png"},
-        {" TextureFilename { \"\"; }", ""},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.texture);
-        DecodedMesh mesh;
-        ASSERT_EQ(readText(head + test.texture + " } } }\n", mesh), S_OK);
-        ASSERT_EQ(mesh.materials.size(), 1u);
-        EXPECT_TRUE(mesh.materials[0].hasTexture);
-        EXPECT_EQ(mesh.materials[0].textureFileName, test.expected);
-    }
+    SCOPED_TRACE(c.texture);
+    DecodedMesh mesh;
+    ASSERT_EQ(readText(head + c.texture + " } } }\n", mesh), S_OK);
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    EXPECT_TRUE(mesh.materials[0].hasTexture);
+    EXPECT_EQ(mesh.materials[0].textureFileName, c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, TextureName, testing::ValuesIn(textureNameCases), test::CaseName());
 
 // The binary form with 64-bit floats reads as with 32-bit ones.
 TEST(XMeshReaderTest, ReadsBinaryFilesOfDoubles) {

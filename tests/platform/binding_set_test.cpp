@@ -4,6 +4,7 @@
 #include "platform/input_device.h"
 #include "platform/key_bindings.h"
 #include "platform/warning_sink.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -49,39 +50,44 @@ protected:
 
 std::vector<BYTE> codes(const Binding& b) { return std::vector<BYTE>(b.codes, b.codes + b.count); }
 
-TEST_F(BindingsTest, StoredStringsTakenOrIgnored) {
-    struct Case {
-        const char* value;
-        std::vector<BYTE> fire;  // the keys of KeyFire afterwards
-        bool warned;
-    };
-    const Case cases[] = {
-        {"RCONTROL", {DIK_RCONTROL}, false},
-        {"rcontrol", {DIK_RCONTROL}, false},                // case ignored
-        {"F,RCONTROL", {DIK_F, DIK_RCONTROL}, false},       // two keys
-        {"LCONTROL", {DIK_LCONTROL}, false},                // its own default again
-        {"RCONTROL,RCONTROL", {DIK_RCONTROL}, false},       // named twice is one key
-        {"CTRL", {DIK_LCONTROL}, true},                     // unknown name
-        {"", {DIK_LCONTROL}, true},                         // empty
-        {"RCONTROL,", {DIK_LCONTROL}, true},                // empty second name
-        {"A,B,C", {DIK_LCONTROL}, true},                    // more than two keys
-        {"SPACE", {DIK_LCONTROL}, true},                    // brake's key
-        {"RCONTROL,UP", {DIK_LCONTROL}, true},              // one of them is taken
-        {"AVERYLONGNAMEOFNOKEYATALLTHATGOESONANDONANDONANDONFOREVERANDEVER", {DIK_LCONTROL}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("KeyFire=\"") + c.value + "\"");
-        warnings.clear();
-        const KeyBindings bindings = load({{"KeyFire", c.value}});
-        EXPECT_EQ(codes(bindings.binding(KeyAction::Fire)), c.fire);
-        EXPECT_EQ(!warnings.empty(), c.warned);
-        if (c.warned && !warnings.empty()) {
-            EXPECT_NE(warnings[0].find("KeyFire"), std::string::npos) << warnings[0];
-        }
-        // Nothing else moved.
-        EXPECT_EQ(codes(bindings.binding(KeyAction::Brake)), std::vector<BYTE>{DIK_SPACE});
+struct StoredBindingCase {
+    const char* name;
+    const char* value;
+    std::vector<BYTE> fire;  // the keys of KeyFire afterwards
+    bool warned;
+};
+
+const StoredBindingCase storedBindingCases[] = {
+    {"a key", "RCONTROL", {DIK_RCONTROL}, false},
+    {"case ignored", "rcontrol", {DIK_RCONTROL}, false},
+    {"two keys", "F,RCONTROL", {DIK_F, DIK_RCONTROL}, false},
+    {"its own default again", "LCONTROL", {DIK_LCONTROL}, false},
+    {"named twice is one key", "RCONTROL,RCONTROL", {DIK_RCONTROL}, false},
+    {"unknown name", "CTRL", {DIK_LCONTROL}, true},
+    {"empty", "", {DIK_LCONTROL}, true},
+    {"empty second name", "RCONTROL,", {DIK_LCONTROL}, true},
+    {"more than two keys", "A,B,C", {DIK_LCONTROL}, true},
+    {"brake's key", "SPACE", {DIK_LCONTROL}, true},
+    {"one of them is taken", "RCONTROL,UP", {DIK_LCONTROL}, true},
+    {"a very long name", "AVERYLONGNAMEOFNOKEYATALLTHATGOESONANDONANDONANDONFOREVERANDEVER", {DIK_LCONTROL}, true},
+};
+
+class StoredBinding : public BindingsTest, public testing::WithParamInterface<StoredBindingCase> {};
+
+TEST_P(StoredBinding, IsTakenOrIgnored) {
+    const StoredBindingCase& c = GetParam();
+    SCOPED_TRACE(std::string("KeyFire=\"") + c.value + "\"");
+    const KeyBindings bindings = load({{"KeyFire", c.value}});
+    EXPECT_EQ(codes(bindings.binding(KeyAction::Fire)), c.fire);
+    EXPECT_EQ(!warnings.empty(), c.warned);
+    if (c.warned && !warnings.empty()) {
+        EXPECT_NE(warnings[0].find("KeyFire"), std::string::npos) << warnings[0];
     }
+    // Nothing else moved.
+    EXPECT_EQ(codes(bindings.binding(KeyAction::Brake)), std::vector<BYTE>{DIK_SPACE});
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, StoredBinding, testing::ValuesIn(storedBindingCases), test::CaseName());
 
 TEST_F(BindingsTest, DefaultsPauseWithPauseAndP) {
     const KeyBindings bindings = load({});

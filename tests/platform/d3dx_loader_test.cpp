@@ -17,6 +17,7 @@
 #include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/load_pass.h"
+#include "support/case_name.h"
 
 namespace zarnith {
 namespace {
@@ -177,10 +178,9 @@ TEST_F(D3dxFileLoaderTest, MeshSubsetsAreMaterialIndicesIncludingAnUnusedOne) {
     mesh->Release();
 }
 
-TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOutAndFailuresLeaveNothing) {
+TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOut) {
     write("multi.x", MultiMaterial);
     write("bare.x", "xof 0303txt 0032\nMesh { 3; 0.0;0.0;0.0;, 1.0;0.0;0.0;, 0.0;1.0;0.0;; 1; 3;0,1,2;; }\n");
-    write("broken.x", std::string(MultiMaterial).substr(0, 100));
     ID3DXMesh* mesh = nullptr;
     ID3DXBuffer* materials = nullptr;
     ASSERT_EQ(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, &materials, nullptr, &mesh), S_OK);
@@ -193,22 +193,36 @@ TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOutAndFailuresLeaveNothing) {
     EXPECT_EQ(materials->GetBufferSize(), 0u);
     materials->Release();
     mesh->Release();
-
-    const struct {
-        const char* file;
-        HRESULT expected;
-    } cases[] = {{"missing.x", E_FAIL}, {"broken.x", D3DXERR_INVALIDDATA}, {"../multi.x", E_FAIL}};
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.file);
-        mesh = reinterpret_cast<ID3DXMesh*>(device_);
-        materials = reinterpret_cast<ID3DXBuffer*>(device_);
-        count = 7;
-        EXPECT_EQ(D3DXLoadMeshFromX(test.file, 0, device_, nullptr, &materials, &count, &mesh), test.expected);
-        EXPECT_EQ(mesh, nullptr);
-        EXPECT_EQ(materials, nullptr);
-        EXPECT_EQ(count, 0u);
-    }
 }
+
+struct FailedMeshCase {
+    const char* name;
+    const char* file;
+    HRESULT expected;
+};
+
+const FailedMeshCase failedMeshCases[] = {
+    {"missing", "missing.x", E_FAIL},
+    {"broken", "broken.x", D3DXERR_INVALIDDATA},
+    {"outside the data folder", "../multi.x", E_FAIL},
+};
+
+class FailedMeshLoad : public D3dxFileLoaderTest, public testing::WithParamInterface<FailedMeshCase> {};
+
+TEST_P(FailedMeshLoad, LeavesNothing) {
+    const FailedMeshCase& c = GetParam();
+    write("multi.x", MultiMaterial);
+    write("broken.x", std::string(MultiMaterial).substr(0, 100));
+    ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(device_);
+    ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(device_);
+    DWORD count = 7;
+    EXPECT_EQ(D3DXLoadMeshFromX(c.file, 0, device_, nullptr, &materials, &count, &mesh), c.expected);
+    EXPECT_EQ(mesh, nullptr);
+    EXPECT_EQ(materials, nullptr);
+    EXPECT_EQ(count, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FailedMeshLoad, testing::ValuesIn(failedMeshCases), test::CaseName());
 
 // A player who replaced a file learns why it does not show: each file that is there but
 // cannot be used is named once, whatever loads it and however often (every device reset);
@@ -234,6 +248,8 @@ TEST_F(D3dxFileLoaderTest, FilesThatAreThereButUnusableAreNamedOnceWithTheReason
         {"missing.png", false, false, nullptr},
         {"missing.x", true, false, nullptr},
     };
+    // The whole table loads twice before anything is checked: each file is named once
+    // across both rounds, and only the unusable ones are.
     ::testing::internal::CaptureStderr();
     for (int round = 0; round < 2; ++round) {
         for (const auto& test : cases) {
@@ -289,50 +305,62 @@ TEST_F(D3dxFileLoaderTest, TextureKeepsItsSizeAndBuildsTheChain) {
     texture->Release();
 }
 
-TEST_F(D3dxFileLoaderTest, TextureExConvertsToTheAskedFormatSizeAndLevels) {
+struct TextureExCase {
+    const char* name;
+    UINT width, height, levels;
+    D3DFORMAT format;
+    D3DCOLOR colorKey;
+    UINT expectedWidth, expectedLevels;
+    D3DFORMAT expectedFormat;
+    std::vector<uint8_t> firstBytes;
+};
+
+const TextureExCase textureExCases[] = {
+    // What the bitmap font asks for.
+    {"font", D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, 0, 2, 1, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
+    {"file format",
+     D3DX_DEFAULT,
+     D3DX_DEFAULT,
+     D3DX_DEFAULT,
+     D3DFMT_UNKNOWN,
+     0,
+     2,
+     2,
+     D3DFMT_A8R8G8B8,
+     {0x00, 0x00, 0xFF, 0x80}},
+    {"R5G6B5", 0, 0, 1, D3DFMT_R5G6B5, 0, 2, 1, D3DFMT_R5G6B5, {0x00, 0xF8}},
+    {"A4R4G4B4", 0, 0, 1, D3DFMT_A4R4G4B4, 0, 2, 1, D3DFMT_A4R4G4B4, {0x00, 0x8F}},
+    {"A1R5G5B5", 0, 0, 1, D3DFMT_A1R5G5B5, 0, 2, 1, D3DFMT_A1R5G5B5, {0x00, 0xFC}},
+    {"resized", 4, 4, 1, D3DFMT_A8R8G8B8, 0, 4, 1, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
+    {"colour key", 0, 0, 1, D3DFMT_A8R8G8B8, 0x80FF0000u, 2, 1, D3DFMT_A8R8G8B8, {0, 0, 0, 0}},
+    {"more levels than the size has", 0, 0, 9, D3DFMT_A8R8G8B8, 0, 2, 2, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
+};
+
+class TextureEx : public D3dxFileLoaderTest, public testing::WithParamInterface<TextureExCase> {};
+
+TEST_P(TextureEx, ConvertsToTheAskedFormatSizeAndLevels) {
+    const TextureExCase& c = GetParam();
     const std::vector<uint32_t> argb = {0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu};
     write("quad.tga", tga(2, 2, true, argb));
-    const struct {
-        const char* name;
-        UINT width, height, levels;
-        D3DFORMAT format;
-        D3DCOLOR colorKey;
-        UINT expectedWidth, expectedLevels;
-        D3DFORMAT expectedFormat;
-        std::vector<uint8_t> firstBytes;
-    } cases[] = {
-        // What the bitmap font asks for.
-        {"font", D3DX_DEFAULT, D3DX_DEFAULT, 1, D3DFMT_A8R8G8B8, 0, 2, 1, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
-        {"file format", D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DFMT_UNKNOWN, 0, 2, 2, D3DFMT_A8R8G8B8,
-         {0x00, 0x00, 0xFF, 0x80}},
-        {"R5G6B5", 0, 0, 1, D3DFMT_R5G6B5, 0, 2, 1, D3DFMT_R5G6B5, {0x00, 0xF8}},
-        {"A4R4G4B4", 0, 0, 1, D3DFMT_A4R4G4B4, 0, 2, 1, D3DFMT_A4R4G4B4, {0x00, 0x8F}},
-        {"A1R5G5B5", 0, 0, 1, D3DFMT_A1R5G5B5, 0, 2, 1, D3DFMT_A1R5G5B5, {0x00, 0xFC}},
-        {"resized", 4, 4, 1, D3DFMT_A8R8G8B8, 0, 4, 1, D3DFMT_A8R8G8B8, {0x00, 0x00, 0xFF, 0x80}},
-        {"colour key", 0, 0, 1, D3DFMT_A8R8G8B8, 0x80FF0000u, 2, 1, D3DFMT_A8R8G8B8, {0, 0, 0, 0}},
-        {"more levels than the size has", 0, 0, 9, D3DFMT_A8R8G8B8, 0, 2, 2, D3DFMT_A8R8G8B8,
-         {0x00, 0x00, 0xFF, 0x80}},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        IDirect3DTexture8* texture = nullptr;
-        ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "quad.tga", test.width, test.height, test.levels, 0,
-                                               test.format, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
-                                               test.colorKey, nullptr, nullptr, &texture),
-                  S_OK);
-        EXPECT_EQ(texture->GetLevelCount(), test.expectedLevels);
-        D3DSURFACE_DESC desc;
-        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
-        EXPECT_EQ(desc.Width, test.expectedWidth);
-        EXPECT_EQ(desc.Format, test.expectedFormat);
-        D3DLOCKED_RECT locked;
-        ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
-        const BYTE* bytes = static_cast<const BYTE*>(locked.pBits);
-        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + test.firstBytes.size()), test.firstBytes);
-        texture->UnlockRect(0);
-        texture->Release();
-    }
+    IDirect3DTexture8* texture = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "quad.tga", c.width, c.height, c.levels, 0, c.format,
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, c.colorKey, nullptr, nullptr,
+                                           &texture),
+              S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), c.expectedLevels);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, c.expectedWidth);
+    EXPECT_EQ(desc.Format, c.expectedFormat);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), S_OK);
+    const BYTE* bytes = static_cast<const BYTE*>(locked.pBits);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + c.firstBytes.size()), c.firstBytes);
+    texture->UnlockRect(0);
+    texture->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, TextureEx, testing::ValuesIn(textureExCases), test::CaseName());
 
 // A DXT1 block of pure red (colour 0 red, colour 1 blue, every index 0).
 std::vector<uint8_t> redBlocks(size_t count) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/fake_device.h"
+#include "support/case_name.h"
 
 namespace zarnith {
 namespace {
@@ -27,62 +28,68 @@ TEST(D3dxBufferTest, OwnsZeroedWritableBytes) {
 
 // Without a host to read files every loader refuses bad arguments and otherwise reports
 // that it cannot load, always leaving its outputs empty.
-TEST(D3dxLoaderTest, CheckArgumentsAndClearOutputs) {
+struct LoaderArgumentsCase {
+    const char* name;
+    bool device;
+    const char* file;
+    bool output;
+    HRESULT expected;
+};
+
+const LoaderArgumentsCase loaderArgumentsCases[] = {
+    {"all given", true, "ship.x", true, D3DERR_NOTAVAILABLE},
+    {"no device", false, "ship.x", true, D3DERR_INVALIDCALL},
+    {"no file name", true, nullptr, true, D3DERR_INVALIDCALL},
+    {"no output", true, "ship.x", false, D3DERR_INVALIDCALL},
+};
+
+class D3dxLoaderArguments : public testing::TestWithParam<LoaderArgumentsCase> {};
+
+TEST_P(D3dxLoaderArguments, AreCheckedAndOutputsCleared) {
+    const LoaderArgumentsCase& c = GetParam();
     test::FakeDevice device;
-    struct Case {
-        const char* name;
-        bool device;
-        const char* file;
-        bool output;
-        HRESULT expected;
-    };
-    const Case cases[] = {
-        {"all given", true, "ship.x", true, D3DERR_NOTAVAILABLE},
-        {"no device", false, "ship.x", true, D3DERR_INVALIDCALL},
-        {"no file name", true, nullptr, true, D3DERR_INVALIDCALL},
-        {"no output", true, "ship.x", false, D3DERR_INVALIDCALL},
-    };
     IDirect3DDevice8* const garbage = &device;
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        IDirect3DDevice8* dev = test.device ? &device : nullptr;
+    IDirect3DDevice8* dev = c.device ? &device : nullptr;
 
-        ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(garbage);
-        ID3DXBuffer* adjacency = reinterpret_cast<ID3DXBuffer*>(garbage);
-        ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(garbage);
-        DWORD materialCount = 7;
-        EXPECT_EQ(D3DXLoadMeshFromX(test.file, 0, dev, &adjacency, &materials, &materialCount,
-                                    test.output ? &mesh : nullptr),
-                  test.expected);
-        if (test.output) {
-            EXPECT_EQ(mesh, nullptr);
-        }
-        EXPECT_EQ(adjacency, nullptr);
-        EXPECT_EQ(materials, nullptr);
-        EXPECT_EQ(materialCount, 0u);
-
-        IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(garbage);
-        EXPECT_EQ(D3DXCreateTextureFromFileA(dev, test.file, test.output ? &texture : nullptr), test.expected);
-        if (test.output) {
-            EXPECT_EQ(texture, nullptr);
-        }
-
-        texture = reinterpret_cast<IDirect3DTexture8*>(garbage);
-        EXPECT_EQ(D3DXCreateTextureFromFileExA(dev, test.file, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
-                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
-                                               test.output ? &texture : nullptr),
-                  test.expected);
-        if (test.output) {
-            EXPECT_EQ(texture, nullptr);
-        }
-
-        IDirect3DCubeTexture8* cube = reinterpret_cast<IDirect3DCubeTexture8*>(garbage);
-        EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, test.file, test.output ? &cube : nullptr), test.expected);
-        if (test.output) {
-            EXPECT_EQ(cube, nullptr);
-        }
+    ID3DXMesh* mesh = reinterpret_cast<ID3DXMesh*>(garbage);
+    ID3DXBuffer* adjacency = reinterpret_cast<ID3DXBuffer*>(garbage);
+    ID3DXBuffer* materials = reinterpret_cast<ID3DXBuffer*>(garbage);
+    DWORD materialCount = 7;
+    EXPECT_EQ(D3DXLoadMeshFromX(c.file, 0, dev, &adjacency, &materials, &materialCount, c.output ? &mesh : nullptr),
+              c.expected);
+    if (c.output) {
+        EXPECT_EQ(mesh, nullptr);
     }
-    // The optional outputs of the mesh loader may be left out.
+    EXPECT_EQ(adjacency, nullptr);
+    EXPECT_EQ(materials, nullptr);
+    EXPECT_EQ(materialCount, 0u);
+
+    IDirect3DTexture8* texture = reinterpret_cast<IDirect3DTexture8*>(garbage);
+    EXPECT_EQ(D3DXCreateTextureFromFileA(dev, c.file, c.output ? &texture : nullptr), c.expected);
+    if (c.output) {
+        EXPECT_EQ(texture, nullptr);
+    }
+
+    texture = reinterpret_cast<IDirect3DTexture8*>(garbage);
+    EXPECT_EQ(D3DXCreateTextureFromFileExA(dev, c.file, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8,
+                                           D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                           c.output ? &texture : nullptr),
+              c.expected);
+    if (c.output) {
+        EXPECT_EQ(texture, nullptr);
+    }
+
+    IDirect3DCubeTexture8* cube = reinterpret_cast<IDirect3DCubeTexture8*>(garbage);
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileA(dev, c.file, c.output ? &cube : nullptr), c.expected);
+    if (c.output) {
+        EXPECT_EQ(cube, nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, D3dxLoaderArguments, testing::ValuesIn(loaderArgumentsCases), test::CaseName());
+
+TEST(D3dxLoaderTest, TheMeshLoadersOptionalOutputsMayBeLeftOut) {
+    test::FakeDevice device;
     ID3DXMesh* mesh = nullptr;
     EXPECT_EQ(D3DXLoadMeshFromX("ship.x", 0, &device, nullptr, nullptr, nullptr, &mesh), D3DERR_NOTAVAILABLE);
     EXPECT_EQ(device.referenceCount(), 1u);

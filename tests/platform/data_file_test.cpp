@@ -63,6 +63,7 @@ TEST_F(DataFileTest, RefusesAtOnceWhatIsNotARegularFile) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);  // no writer: a plain open would wait for one
     const std::string sparse = write("huge.x", "");
     ASSERT_EQ(::truncate(sparse.c_str(), static_cast<off_t>(DataFile::MaxSize + 1)), 0);
+    // One test over the table: the paths are the ones this test's folder made.
     const struct {
         const char* what;
         std::string path;

@@ -127,61 +127,67 @@ void expectRange(const D3DXATTRIBUTERANGE& range, DWORD id, DWORD faceStart, DWO
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TEST_F(GenericMeshTest, CreatesZeroedBuffersInThePoolTheOptionsAskFor) {
-    struct Case {
-        DWORD options;
-        DWORD fvf;
-        DWORD faces;
-        DWORD vertices;
-        UINT vertexBytes;
-        D3DPOOL vertexPool;
-        UINT indexBytes;
-        D3DFORMAT indexFormat;
-        D3DPOOL indexPool;
-    };
-    const Case cases[] = {
-        {0, MeshFvf, 4, 6, 6 * 32, D3DPOOL_MANAGED, 4 * 3 * 2, D3DFMT_INDEX16, D3DPOOL_MANAGED},
-        {D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, 1, 3, 3 * 32, D3DPOOL_MANAGED, 6,
-         D3DFMT_INDEX16, D3DPOOL_MANAGED},
-        {D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, 2, 4, 4 * 12, D3DPOOL_SYSTEMMEM, 2 * 3 * 4, D3DFMT_INDEX32,
-         D3DPOOL_SYSTEMMEM},
-        {D3DXMESH_32BIT, D3DFVF_XYZ, 1, 0x10001, 0x10001 * 12, D3DPOOL_MANAGED, 12, D3DFMT_INDEX32, D3DPOOL_MANAGED},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.vertexBytes);
-        ASSERT_EQ(D3DXCreateMeshFVF(test.faces, test.vertices, test.options, test.fvf, &device, &mesh), S_OK);
-        EXPECT_EQ(mesh->GetNumFaces(), test.faces);
-        EXPECT_EQ(mesh->GetNumVertices(), test.vertices);
-        EXPECT_EQ(mesh->GetFVF(), test.fvf);
-        EXPECT_EQ(mesh->GetOptions(), test.options);
+struct MeshBuffersCase {
+    const char* name;
+    DWORD options;
+    DWORD fvf;
+    DWORD faces;
+    DWORD vertices;
+    UINT vertexBytes;
+    D3DPOOL vertexPool;
+    UINT indexBytes;
+    D3DFORMAT indexFormat;
+    D3DPOOL indexPool;
+};
 
-        IDirect3DVertexBuffer8* vb = nullptr;
-        ASSERT_EQ(mesh->GetVertexBuffer(&vb), S_OK);
-        D3DVERTEXBUFFER_DESC vdesc;
-        vb->GetDesc(&vdesc);
-        EXPECT_EQ(vdesc.Size, test.vertexBytes);
-        EXPECT_EQ(vdesc.Pool, test.vertexPool);
-        EXPECT_EQ(vdesc.FVF, test.fvf);
-        vb->Release();
-        IDirect3DIndexBuffer8* ib = nullptr;
-        ASSERT_EQ(mesh->GetIndexBuffer(&ib), S_OK);
-        D3DINDEXBUFFER_DESC idesc;
-        ib->GetDesc(&idesc);
-        EXPECT_EQ(idesc.Size, test.indexBytes);
-        EXPECT_EQ(idesc.Format, test.indexFormat);
-        EXPECT_EQ(idesc.Pool, test.indexPool);
-        ib->Release();
+const MeshBuffersCase meshBuffersCases[] = {
+    {"no options", 0, MeshFvf, 4, 6, 6 * 32, D3DPOOL_MANAGED, 4 * 3 * 2, D3DFMT_INDEX16, D3DPOOL_MANAGED},
+    {"managed, two texture sets", D3DXMESH_MANAGED, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, 1, 3, 3 * 32,
+     D3DPOOL_MANAGED, 6, D3DFMT_INDEX16, D3DPOOL_MANAGED},
+    {"system memory, 32-bit indices", D3DXMESH_SYSTEMMEM | D3DXMESH_32BIT, D3DFVF_XYZ, 2, 4, 4 * 12, D3DPOOL_SYSTEMMEM,
+     2 * 3 * 4, D3DFMT_INDEX32, D3DPOOL_SYSTEMMEM},
+    {"more vertices than 16 bits index", D3DXMESH_32BIT, D3DFVF_XYZ, 1, 0x10001, 0x10001 * 12, D3DPOOL_MANAGED, 12,
+     D3DFMT_INDEX32, D3DPOOL_MANAGED},
+};
 
-        // Whatever the device handed out, the mesh starts with zero bytes and subset 0 everywhere.
-        for (BYTE b : device.vertexBuffers.back()->bytes()) ASSERT_EQ(b, 0);
-        for (BYTE b : device.indexBuffers.back()->bytes()) ASSERT_EQ(b, 0);
-        for (DWORD subset : attributes()) EXPECT_EQ(subset, 0u);
-        EXPECT_FALSE(device.vertexBuffers.back()->locked());
-        EXPECT_FALSE(device.indexBuffers.back()->locked());
-        safeRelease(mesh);
-        EXPECT_EQ(device.referenceCount(), 1u);
-    }
+class MeshBuffers : public GenericMeshTest, public testing::WithParamInterface<MeshBuffersCase> {};
+
+TEST_P(MeshBuffers, AreCreatedZeroedInThePoolTheOptionsAskFor) {
+    const MeshBuffersCase& c = GetParam();
+    ASSERT_EQ(D3DXCreateMeshFVF(c.faces, c.vertices, c.options, c.fvf, &device, &mesh), S_OK);
+    EXPECT_EQ(mesh->GetNumFaces(), c.faces);
+    EXPECT_EQ(mesh->GetNumVertices(), c.vertices);
+    EXPECT_EQ(mesh->GetFVF(), c.fvf);
+    EXPECT_EQ(mesh->GetOptions(), c.options);
+
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(mesh->GetVertexBuffer(&vb), S_OK);
+    D3DVERTEXBUFFER_DESC vdesc;
+    vb->GetDesc(&vdesc);
+    EXPECT_EQ(vdesc.Size, c.vertexBytes);
+    EXPECT_EQ(vdesc.Pool, c.vertexPool);
+    EXPECT_EQ(vdesc.FVF, c.fvf);
+    vb->Release();
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(mesh->GetIndexBuffer(&ib), S_OK);
+    D3DINDEXBUFFER_DESC idesc;
+    ib->GetDesc(&idesc);
+    EXPECT_EQ(idesc.Size, c.indexBytes);
+    EXPECT_EQ(idesc.Format, c.indexFormat);
+    EXPECT_EQ(idesc.Pool, c.indexPool);
+    ib->Release();
+
+    // Whatever the device handed out, the mesh starts with zero bytes and subset 0 everywhere.
+    for (BYTE b : device.vertexBuffers.back()->bytes()) ASSERT_EQ(b, 0);
+    for (BYTE b : device.indexBuffers.back()->bytes()) ASSERT_EQ(b, 0);
+    for (DWORD subset : attributes()) EXPECT_EQ(subset, 0u);
+    EXPECT_FALSE(device.vertexBuffers.back()->locked());
+    EXPECT_FALSE(device.indexBuffers.back()->locked());
+    safeRelease(mesh);
+    EXPECT_EQ(device.referenceCount(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Options, MeshBuffers, testing::ValuesIn(meshBuffersCases), test::CaseName());
 
 struct InvalidMeshCase {
     const char* name;
@@ -331,29 +337,34 @@ TEST_F(GenericMeshTest, DrawSubsetBindsTheBuffersAndDrawsTheTableRange) {
     EXPECT_TRUE(device.calls.empty());
 }
 
-TEST_F(GenericMeshTest, WithoutATableEveryRunOfTheSubsetIsDrawn) {
+struct UntabledSubsetCase {
+    const char* name;
+    DWORD subset;
+    std::vector<std::vector<UINT>> draws;
+};
+
+const UntabledSubsetCase untabledSubsetCases[] = {
+    {"subset 0 in two runs", 0, {{0, 7, 0, 1}, {0, 7, 6, 2}}},
+    {"subset 1", 1, {{0, 7, 3, 1}}},
+    {"subset 2", 2, {{0, 7, 12, 1}}},
+    {"an unused subset draws nothing", 3, {}},
+};
+
+class UntabledSubset : public GenericMeshTest, public testing::WithParamInterface<UntabledSubsetCase> {};
+
+TEST_P(UntabledSubset, EveryRunOfTheSubsetIsDrawn) {
+    const UntabledSubsetCase& c = GetParam();
     build({0, 1, 0, 0, 2});
     EXPECT_TRUE(table().empty());
-    struct Case {
-        DWORD subset;
-        std::vector<std::vector<UINT>> draws;
-    };
-    const Case cases[] = {
-        {0, {{0, 7, 0, 1}, {0, 7, 6, 2}}},
-        {1, {{0, 7, 3, 1}}},
-        {2, {{0, 7, 12, 1}}},
-        {3, {}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.subset);
-        ASSERT_EQ(mesh->DrawSubset(test.subset), S_OK);
-        // Buffers are bound once per subset, and only when something is drawn.
-        size_t binds = 0;
-        for (const DeviceCall& call : device.calls) binds += call.kind == DeviceCall::StreamSource;
-        EXPECT_EQ(binds, test.draws.empty() ? 0u : 1u);
-        EXPECT_EQ(draws(), test.draws);
-    }
+    ASSERT_EQ(mesh->DrawSubset(c.subset), S_OK);
+    // Buffers are bound once per subset, and only when something is drawn.
+    size_t binds = 0;
+    for (const DeviceCall& call : device.calls) binds += call.kind == DeviceCall::StreamSource;
+    EXPECT_EQ(binds, c.draws.empty() ? 0u : 1u);
+    EXPECT_EQ(draws(), c.draws);
 }
+
+INSTANTIATE_TEST_SUITE_P(Subsets, UntabledSubset, testing::ValuesIn(untabledSubsetCases), test::CaseName());
 
 TEST_F(GenericMeshTest, WritableLocksDropTheTableAndDrawingFollowsTheNewSubsets) {
     build({0, 0, 1});

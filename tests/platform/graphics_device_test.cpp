@@ -1,29 +1,40 @@
 #include "platform/graphics_device.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 namespace zarnith {
 namespace {
 
-TEST(VertexFormatTest, SizeIsTheSumOfItsComponents) {
-    struct Case {
-        DWORD fvf;
-        UINT size;
-    };
-    const Case cases[] = {
-        {D3DFVF_XYZ, 12},
-        {D3DFVF_XYZRHW, 16},
-        {D3DFVF_XYZ | D3DFVF_NORMAL, 24},
-        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32},
-        {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28},
-        {D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, 20},
-        {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2, 48},
-        {D3DFVF_DIFFUSE, 4},
-        {D3DFVF_XYZ | 0x800, 12 + 8 * 8},  // eight texture sets
-        {0, 0},
-    };
-    for (const Case& test : cases) EXPECT_EQ(fvfVertexSize(test.fvf), test.size) << std::hex << test.fvf;
+struct VertexSizeCase {
+    const char* name;
+    DWORD fvf;
+    UINT size;
+};
+
+const VertexSizeCase vertexSizeCases[] = {
+    {"position", D3DFVF_XYZ, 12},
+    {"transformed position", D3DFVF_XYZRHW, 16},
+    {"position and normal", D3DFVF_XYZ | D3DFVF_NORMAL, 24},
+    {"position, normal, one texture set", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1, 32},
+    {"transformed, diffuse, one texture set", D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1, 28},
+    {"position and both colours", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_SPECULAR, 20},
+    {"everything with two texture sets", D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX2,
+     48},
+    {"diffuse alone", D3DFVF_DIFFUSE, 4},
+    {"eight texture sets", D3DFVF_XYZ | 0x800, 12 + 8 * 8},
+    {"nothing", 0, 0},
+};
+
+class VertexSize : public testing::TestWithParam<VertexSizeCase> {};
+
+TEST_P(VertexSize, IsTheSumOfItsComponents) {
+    const VertexSizeCase& c = GetParam();
+    EXPECT_EQ(fvfVertexSize(c.fvf), c.size) << std::hex << c.fvf;
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, VertexSize, testing::ValuesIn(vertexSizeCases), test::CaseName());
 
 TEST(VertexFormatTest, FormatsThePlatformCannotLayOutHaveNoSize) {
     const DWORD cases[] = {

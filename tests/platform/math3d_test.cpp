@@ -1,6 +1,7 @@
 #include "platform/math3d.h"
 
 #include "support/case_name.h"
+#include "support/matrices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,15 @@
 namespace zarnith {
 namespace {
 
+using test::expectMatrixNear;
+using test::identity;
+
 constexpr float Pi = 3.14159265f;
 
 Mat44 matrix(const float (&rows)[4][4]) {
     Mat44 m;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) m.m[r][c] = rows[r][c];
-    return m;
-}
-
-Mat44 identity() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
     return m;
 }
 
@@ -35,12 +33,6 @@ Vec3 transform(const Vec3& v, const Mat44& m) {
     Vec3 out;
     D3DXVec3TransformCoord(&out, &v, &m);
     return out;
-}
-
-void expectMatrixNear(const Mat44& actual, const Mat44& expected, float tolerance) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "entry m" << r + 1 << c + 1;
 }
 
 void expectVecNear(const Vec3& actual, const Vec3& expected, float tolerance) {
@@ -65,71 +57,89 @@ Mat44 quatMatrix(const Quat& q) {
 // ---------------------------------------------------------------------------------------------
 // Rotations
 
-TEST(Math3dRotationTest, EntriesSitWhereTheConventionPutsThem) {
-    const float a = 0.5f;
-    const float c = cosf(a);
-    const float s = sinf(a);
-    struct Case {
-        const char* name;
-        Mat44* (*build)(Mat44*, float);
-        float expected[4][4];
-    };
-    const Case cases[] = {
-        {"X", D3DXMatrixRotationX, {{1, 0, 0, 0}, {0, c, s, 0}, {0, -s, c, 0}, {0, 0, 0, 1}}},
-        {"Y", D3DXMatrixRotationY, {{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {0, 0, 0, 1}}},
-        {"Z", D3DXMatrixRotationZ, {{c, s, 0, 0}, {-s, c, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        Mat44 m;
-        test.build(&m, a);
-        expectMatrixNear(m, matrix(test.expected), 0.0f);
-    }
+constexpr float EntryAngle = 0.5f;
+const float entryCos = cosf(EntryAngle);
+const float entrySin = sinf(EntryAngle);
+
+struct RotationEntriesCase {
+    const char* name;
+    Mat44* (*build)(Mat44*, float);
+    float expected[4][4];
+};
+
+const RotationEntriesCase rotationEntriesCases[] = {
+    {"X", D3DXMatrixRotationX, {{1, 0, 0, 0}, {0, entryCos, entrySin, 0}, {0, -entrySin, entryCos, 0}, {0, 0, 0, 1}}},
+    {"Y", D3DXMatrixRotationY, {{entryCos, 0, -entrySin, 0}, {0, 1, 0, 0}, {entrySin, 0, entryCos, 0}, {0, 0, 0, 1}}},
+    {"Z", D3DXMatrixRotationZ, {{entryCos, entrySin, 0, 0}, {-entrySin, entryCos, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+};
+
+class RotationEntries : public testing::TestWithParam<RotationEntriesCase> {};
+
+TEST_P(RotationEntries, SitWhereTheConventionPutsThem) {
+    const RotationEntriesCase& c = GetParam();
+    Mat44 m;
+    c.build(&m, EntryAngle);
+    expectMatrixNear(m, matrix(c.expected), 0.0f);
 }
 
-TEST(Math3dRotationTest, QuarterTurnsMoveAxesTheLeftHandedWay) {
-    struct Case {
-        const char* name;
-        Mat44* (*build)(Mat44*, float);
-        Vec3 from;
-        Vec3 to;
-    };
-    const Case cases[] = {
-        {"X turns +y to +z", D3DXMatrixRotationX, {0, 1, 0}, {0, 0, 1}},
-        {"Y turns +z to +x", D3DXMatrixRotationY, {0, 0, 1}, {1, 0, 0}},
-        {"Z turns +x to +y", D3DXMatrixRotationZ, {1, 0, 0}, {0, 1, 0}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        Mat44 m;
-        test.build(&m, Pi / 2);
-        expectVecNear(transform(test.from, m), test.to, 1e-6f);
-    }
+INSTANTIATE_TEST_SUITE_P(Axes, RotationEntries, testing::ValuesIn(rotationEntriesCases), test::CaseName());
+
+struct QuarterTurnCase {
+    const char* name;
+    Mat44* (*build)(Mat44*, float);
+    Vec3 from;
+    Vec3 to;
+};
+
+const QuarterTurnCase quarterTurnCases[] = {
+    {"X turns +y to +z", D3DXMatrixRotationX, {0, 1, 0}, {0, 0, 1}},
+    {"Y turns +z to +x", D3DXMatrixRotationY, {0, 0, 1}, {1, 0, 0}},
+    {"Z turns +x to +y", D3DXMatrixRotationZ, {1, 0, 0}, {0, 1, 0}},
+};
+
+class QuarterTurn : public testing::TestWithParam<QuarterTurnCase> {};
+
+TEST_P(QuarterTurn, MovesAxesTheLeftHandedWay) {
+    const QuarterTurnCase& c = GetParam();
+    Mat44 m;
+    c.build(&m, Pi / 2);
+    expectVecNear(transform(c.from, m), c.to, 1e-6f);
 }
 
-TEST(Math3dRotationTest, AxisRotationMatchesTheAxisMatricesAndNormalisesTheAxis) {
-    const float angle = 1.25f;
-    struct Case {
-        Vec3 axis;
-        Mat44* (*build)(Mat44*, float);
-    };
-    const Case cases[] = {
-        {{2, 0, 0}, D3DXMatrixRotationX},
-        {{0, 0.5f, 0}, D3DXMatrixRotationY},
-        {{0, 0, 7}, D3DXMatrixRotationZ},
-    };
-    for (const Case& test : cases) {
-        Mat44 fromAxis;
-        D3DXMatrixRotationAxis(&fromAxis, &test.axis, angle);
-        Mat44 expected;
-        test.build(&expected, angle);
-        expectMatrixNear(fromAxis, expected, 1e-6f);
-    }
-    // A general axis agrees with the quaternion of the same rotation.
+INSTANTIATE_TEST_SUITE_P(Axes, QuarterTurn, testing::ValuesIn(quarterTurnCases), test::CaseName());
+
+constexpr float AxisTurnAngle = 1.25f;
+
+struct AxisRotationCase {
+    const char* name;
+    Vec3 axis;
+    Mat44* (*build)(Mat44*, float);
+};
+
+const AxisRotationCase axisRotationCases[] = {
+    {"X at length 2", {2, 0, 0}, D3DXMatrixRotationX},
+    {"Y at length a half", {0, 0.5f, 0}, D3DXMatrixRotationY},
+    {"Z at length 7", {0, 0, 7}, D3DXMatrixRotationZ},
+};
+
+class AxisRotation : public testing::TestWithParam<AxisRotationCase> {};
+
+TEST_P(AxisRotation, MatchesTheAxisMatricesAndNormalisesTheAxis) {
+    const AxisRotationCase& c = GetParam();
+    Mat44 fromAxis;
+    D3DXMatrixRotationAxis(&fromAxis, &c.axis, AxisTurnAngle);
+    Mat44 expected;
+    c.build(&expected, AxisTurnAngle);
+    expectMatrixNear(fromAxis, expected, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, AxisRotation, testing::ValuesIn(axisRotationCases), test::CaseName());
+
+TEST(Math3dRotationTest, AxisRotationAboutAGeneralAxisAgreesWithTheQuaternion) {
     const Vec3 axis{1, -2, 3};
     Mat44 fromAxis;
-    D3DXMatrixRotationAxis(&fromAxis, &axis, angle);
-    expectMatrixNear(fromAxis, quatMatrix(axisAngle(axis, angle)), 1e-6f);
+    D3DXMatrixRotationAxis(&fromAxis, &axis, AxisTurnAngle);
+    expectMatrixNear(fromAxis, quatMatrix(axisAngle(axis, AxisTurnAngle)), 1e-6f);
 }
 
 TEST(Math3dRotationTest, ZeroOrDenormalAxisGivesNoRotation) {
@@ -145,6 +155,7 @@ TEST(Math3dRotationTest, ZeroOrDenormalAxisGivesNoRotation) {
 // Products, transforms and inverses
 
 TEST(Math3dMatrixTest, ProductAppliesTheLeftMatrixFirst) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 s, r, t;
     D3DXMatrixScaling(&s, 2, 2, 2);
     D3DXMatrixRotationZ(&r, Pi / 2);
@@ -179,31 +190,39 @@ TEST(Math3dMatrixTest, ProductMayWriteOverEitherInput) {
     expectMatrixNear(right, expected, 0.0f);
 }
 
-TEST(Math3dMatrixTest, TransformCoordDividesByWUnlessWIsOne) {
-    struct Case {
-        float w;
-        bool divides;
-    };
-    const Case cases[] = {
-        {2.0f, true},
-        {1.0f, false},
-        {1.0f + FLT_EPSILON, false},       // 1 + 2^-23
-        {1.0f - FLT_EPSILON / 2, false},   // 1 - 2^-24, the float just below 1
-        {1.0f + 2 * FLT_EPSILON, true},    // 1 + 2^-22
-        {-0.5f, true},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.w);
-        Mat44 m = identity();
-        m.m[3][3] = test.w;
-        const Vec3 p = transform({3, -5, 7}, m);
-        volatile float w = test.w;
-        const Vec3 expected = test.divides ? Vec3{3 / w, -5 / w, 7 / w} : Vec3{3, -5, 7};
-        EXPECT_EQ(p.x, expected.x);
-        EXPECT_EQ(p.y, expected.y);
-        EXPECT_EQ(p.z, expected.z);
-    }
-    // The case that shows the difference: 3 / (1 + 2^-23) is not 3 in single precision.
+struct DivideByWCase {
+    const char* name;
+    float w;
+    bool divides;
+};
+
+const DivideByWCase divideByWCases[] = {
+    {"2", 2.0f, true},
+    {"1", 1.0f, false},
+    {"1 + 2^-23", 1.0f + FLT_EPSILON, false},
+    {"1 - 2^-24, the float just below 1", 1.0f - FLT_EPSILON / 2, false},
+    {"1 + 2^-22", 1.0f + 2 * FLT_EPSILON, true},
+    {"-0.5", -0.5f, true},
+};
+
+class TransformCoordW : public testing::TestWithParam<DivideByWCase> {};
+
+TEST_P(TransformCoordW, DividesByWUnlessWIsOne) {
+    const DivideByWCase& c = GetParam();
+    Mat44 m = identity();
+    m.m[3][3] = c.w;
+    const Vec3 p = transform({3, -5, 7}, m);
+    volatile float w = c.w;
+    const Vec3 expected = c.divides ? Vec3{3 / w, -5 / w, 7 / w} : Vec3{3, -5, 7};
+    EXPECT_EQ(p.x, expected.x);
+    EXPECT_EQ(p.y, expected.y);
+    EXPECT_EQ(p.z, expected.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ws, TransformCoordW, testing::ValuesIn(divideByWCases), test::CaseName());
+
+TEST(Math3dMatrixTest, ThreeOverOneAndAnUlpIsNotThreeInSinglePrecision) {
+    // The case that shows the difference the w test above makes.
     volatile float nearOne = 1.0f + FLT_EPSILON;
     EXPECT_NE(3.0f / nearOne, 3.0f);
 }
@@ -219,6 +238,7 @@ TEST(Math3dMatrixTest, TransformNormalIgnoresTranslation) {
 }
 
 TEST(Math3dMatrixTest, InverseTimesMatrixIsIdentity) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 s, r, t;
     D3DXMatrixScaling(&s, 2, 3, 4);
     const Vec3 axis{1, 2, 3};
@@ -254,6 +274,7 @@ TEST(Math3dMatrixTest, InverseTimesMatrixIsIdentity) {
 }
 
 TEST(Math3dMatrixTest, SingularMatrixHasNoInverse) {
+    // One test over the table: its matrices are built by the functions under test.
     Mat44 flat;
     D3DXMatrixScaling(&flat, 1, 0, 1);
     Mat44 tiny;  // invertible on paper, but its determinant (1e-39) is denormal
@@ -315,25 +336,33 @@ TEST(Math3dCameraTest, OrthoMapsTheScreenRectangleOntoTheUnitSquare) {
 // ---------------------------------------------------------------------------------------------
 // Vectors and single precision
 
-TEST(Math3dVectorTest, NormalizeGivesUnitLengthOrZero) {
-    struct Case {
-        Vec3 in;
-        Vec3 expected;
-    };
-    const Case cases[] = {
-        {{3, 4, 0}, {0.6f, 0.8f, 0}},
-        {{0, 0, -2}, {0, 0, -1}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{1e-40f, -1e-40f, 1e-41f}, {0, 0, 0}},  // denormal components
-        {{1e-19f, 0, 0}, {0, 0, 0}},             // squared length 1e-38 is denormal
-        {{2e-19f, 0, 0}, {1, 0, 0}},             // squared length 4e-38 is not
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.in.x);
-        Vec3 out{9, 9, 9};
-        D3DXVec3Normalize(&out, &test.in);
-        expectVecNear(out, test.expected, 1e-6f);
-    }
+struct VectorNormalizeCase {
+    const char* name;
+    Vec3 in;
+    Vec3 expected;
+};
+
+const VectorNormalizeCase vectorNormalizeCases[] = {
+    {"3 4 0", {3, 4, 0}, {0.6f, 0.8f, 0}},
+    {"along -z", {0, 0, -2}, {0, 0, -1}},
+    {"zero", {0, 0, 0}, {0, 0, 0}},
+    {"denormal components", {1e-40f, -1e-40f, 1e-41f}, {0, 0, 0}},
+    {"squared length 1e-38 is denormal", {1e-19f, 0, 0}, {0, 0, 0}},
+    {"squared length 4e-38 is not", {2e-19f, 0, 0}, {1, 0, 0}},
+};
+
+class VectorNormalize : public testing::TestWithParam<VectorNormalizeCase> {};
+
+TEST_P(VectorNormalize, GivesUnitLengthOrZero) {
+    const VectorNormalizeCase& c = GetParam();
+    Vec3 out{9, 9, 9};
+    D3DXVec3Normalize(&out, &c.in);
+    expectVecNear(out, c.expected, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vectors, VectorNormalize, testing::ValuesIn(vectorNormalizeCases), test::CaseName());
+
+TEST(Math3dVectorTest, NormalizeInPlace) {
     Vec3 inPlace{0, 5, 0};
     D3DXVec3Normalize(&inPlace, &inPlace);
     expectVecNear(inPlace, {0, 1, 0}, 0.0f);
@@ -411,25 +440,32 @@ TEST(Math3dQuaternionTest, RotationMatrixInvertsRotationQuaternion) {
     EXPECT_EQ(q.z, 0.0f);
 }
 
-TEST(Math3dQuaternionTest, NormalizeScalesToUnitLengthAndKeepsZero) {
-    struct Case {
-        Quat in;
-        Quat expected;
-    };
-    const Case cases[] = {
-        {{0, 0, 0, 2}, {0, 0, 0, 1}},
-        {{1, -1, 1, -1}, {0.5f, -0.5f, 0.5f, -0.5f}},
-        {{0, 0, 0, 0}, {0, 0, 0, 0}},
-    };
-    for (const Case& test : cases) {
-        Quat out{9, 9, 9, 9};
-        D3DXQuaternionNormalize(&out, &test.in);
-        EXPECT_EQ(out.x, test.expected.x);
-        EXPECT_EQ(out.y, test.expected.y);
-        EXPECT_EQ(out.z, test.expected.z);
-        EXPECT_EQ(out.w, test.expected.w);
-    }
+struct QuaternionNormalizeCase {
+    const char* name;
+    Quat in;
+    Quat expected;
+};
+
+const QuaternionNormalizeCase quaternionNormalizeCases[] = {
+    {"w alone", {0, 0, 0, 2}, {0, 0, 0, 1}},
+    {"every part", {1, -1, 1, -1}, {0.5f, -0.5f, 0.5f, -0.5f}},
+    {"zero stays zero", {0, 0, 0, 0}, {0, 0, 0, 0}},
+};
+
+class QuaternionNormalize : public testing::TestWithParam<QuaternionNormalizeCase> {};
+
+TEST_P(QuaternionNormalize, ScalesToUnitLengthAndKeepsZero) {
+    const QuaternionNormalizeCase& c = GetParam();
+    Quat out{9, 9, 9, 9};
+    D3DXQuaternionNormalize(&out, &c.in);
+    EXPECT_EQ(out.x, c.expected.x);
+    EXPECT_EQ(out.y, c.expected.y);
+    EXPECT_EQ(out.z, c.expected.z);
+    EXPECT_EQ(out.w, c.expected.w);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quaternions, QuaternionNormalize, testing::ValuesIn(quaternionNormalizeCases),
+                         test::CaseName());
 
 // ---------------------------------------------------------------------------------------------
 // Visibility

@@ -2,6 +2,7 @@
 // and font files of any size or length.
 #include "render/bitmap_font.h"
 #include "render/text_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -92,26 +93,37 @@ TEST_F(BitmapFontTest, ProportionalLayoutAdvancesByTheWidthTable) {
     expectQuad(&v[6], 17, 20, 26, 36, 0.125f, 0.25f, 0.125f + 9.0f / 16.0f * 0.0625f, 0.3125f);
 }
 
-TEST_F(BitmapFontTest, OnlyAFullWidthTableSwitchesToProportional) {
-    struct Case {
-        size_t length;
-        BYTE proportional;
-    };
-    const Case cases[] = {{0, 0}, {255, 0}, {256, 1}, {300, 1}};
-    for (const Case& c : cases) {
-        std::vector<signed char> bytes(c.length, 3);
-        if (c.length > 65) bytes[65] = 11;
-        for (size_t i = 256; i < c.length; ++i) bytes[i] = 99;  // past the table: ignored
-        writeFontWidths(bytes);
-        loadFont(128, 128);
-        EXPECT_EQ(font.proportional, c.proportional) << c.length << " bytes";
-        if (c.proportional) {
-            font.drawText("A", 0.0f, 0.0f);
-            EXPECT_FLOAT_EQ(vertices(6)[2].x, 11.0f);
-            EXPECT_EQ(font.widths[255], 3);
-        }
+struct WidthTableCase {
+    const char* name;
+    size_t length;
+    BYTE proportional;
+};
+
+const WidthTableCase widthTableCases[] = {
+    {"empty", 0, 0},
+    {"one short", 255, 0},
+    {"full", 256, 1},
+    {"longer than the table", 300, 1},
+};
+
+class FontWidthTable : public BitmapFontTest, public testing::WithParamInterface<WidthTableCase> {};
+
+TEST_P(FontWidthTable, OnlyAFullTableSwitchesToProportional) {
+    const WidthTableCase& c = GetParam();
+    std::vector<signed char> bytes(c.length, 3);
+    if (c.length > 65) bytes[65] = 11;
+    for (size_t i = 256; i < c.length; ++i) bytes[i] = 99;  // past the table: ignored
+    writeFontWidths(bytes);
+    loadFont(128, 128);
+    EXPECT_EQ(font.proportional, c.proportional) << c.length << " bytes";
+    if (c.proportional) {
+        font.drawText("A", 0.0f, 0.0f);
+        EXPECT_FLOAT_EQ(vertices(6)[2].x, 11.0f);
+        EXPECT_EQ(font.widths[255], 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FontWidthTable, testing::ValuesIn(widthTableCases), test::CaseName());
 
 TEST_F(BitmapFontTest, AWidthTableThatIsNoFileNeverStallsTheFont) {
     // A named pipe without a writer: opening it for reading as a plain file waits forever.
@@ -133,26 +145,39 @@ TEST_F(BitmapFontTest, AShortWidthTableIsNamedOnceHoweverOftenTheFontIsBuilt) {
     EXPECT_NE(said.find("font.dat is not used: it holds 255 of the 256 character widths"), std::string::npos) << said;
 }
 
-TEST_F(BitmapFontTest, StringsAreCutAtEightyCharactersAndEmptyOnesDrawNothing) {
+struct TextLengthCase {
+    const char* name;
+    size_t length;
+    bool draws;
+    uint32_t triangles;
+};
+
+const TextLengthCase textLengthCases[] = {
+    {"empty draws nothing", 0, false, 0}, {"one character", 1, true, 2},           {"eighty", 80, true, 160},
+    {"eighty one is cut", 81, true, 160}, {"five hundred is cut", 500, true, 160},
+};
+
+class FontTextLength : public BitmapFontTest, public testing::WithParamInterface<TextLengthCase> {};
+
+TEST_P(FontTextLength, StringsAreCutAtEightyCharactersAndEmptyOnesDrawNothing) {
+    const TextLengthCase& c = GetParam();
     loadFont(256, 256);
     font.prepareTextStates();
-    struct Case {
-        size_t length;
-        bool draws;
-        uint32_t triangles;
-    };
-    const Case cases[] = {{0, false, 0}, {1, true, 2}, {80, true, 160}, {81, true, 160}, {500, true, 160}};
-    for (const Case& c : cases) {
-        const std::string text(c.length, 'x');
-        device->clearLog();
-        font.drawText(text.c_str(), 0.0f, 0.0f);
-        ASSERT_EQ(device->countOf(DeviceOp::DrawPrimitive), c.draws ? 1u : 0u) << c.length;
-        if (c.draws) {
-            EXPECT_EQ(lastDraw()->args[2], c.triangles) << c.length;
-            EXPECT_EQ(lastDraw()->result, S_OK) << c.length;
-        }
+    const std::string text(c.length, 'x');
+    device->clearLog();
+    font.drawText(text.c_str(), 0.0f, 0.0f);
+    ASSERT_EQ(device->countOf(DeviceOp::DrawPrimitive), c.draws ? 1u : 0u) << c.length;
+    if (c.draws) {
+        EXPECT_EQ(lastDraw()->args[2], c.triangles) << c.length;
+        EXPECT_EQ(lastDraw()->result, S_OK) << c.length;
     }
-    // The 80th glyph of a long string sits where a fixed layout puts it.
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, FontTextLength, testing::ValuesIn(textLengthCases), test::CaseName());
+
+TEST_F(BitmapFontTest, TheEightiethGlyphOfALongStringSitsWhereAFixedLayoutPutsIt) {
+    loadFont(256, 256);
+    font.prepareTextStates();
     font.drawText(std::string(200, 'x').c_str(), 0.0f, 0.0f);
     EXPECT_FLOAT_EQ(vertices(480)[479].x, 80.0f * 16.0f);
 }
@@ -229,22 +254,31 @@ TEST_F(BitmapFontTest, DrawStringSetsTheTextStatesInOrderAndUnbindsAfter) {
     EXPECT_EQ(device->texture(0), nullptr);
 }
 
-TEST(BitmapFontText, LowercaseCopyKeepsOtherBytesAndStopsAtSeventyNine) {
-    struct Case {
-        std::string in, out;
-    };
-    const Case cases[] = {
-        {"NEW GAME", "new game"},
-        {"Sound: [x] AZaz@[`{", "sound: [x] azaz@[`{"},
-        {"", ""},
-        {std::string(100, 'Q'), std::string(79, 'q')},
-    };
-    for (const Case& c : cases) {
-        char out[BitmapFont::TextBufferSize];
-        std::memset(out, '#', sizeof out);
-        EXPECT_EQ(BitmapFont::lowercaseCopy(out, c.in.c_str()), out);
-        EXPECT_EQ(std::string(out), c.out);
-    }
+struct LowercaseCase {
+    const char* name;
+    std::string in, out;
+};
+
+const LowercaseCase lowercaseCases[] = {
+    {"letters and a space", "NEW GAME", "new game"},
+    {"other bytes kept", "Sound: [x] AZaz@[`{", "sound: [x] azaz@[`{"},
+    {"empty", "", ""},
+    {"stops at seventy nine", std::string(100, 'Q'), std::string(79, 'q')},
+};
+
+class FontLowercaseCopy : public testing::TestWithParam<LowercaseCase> {};
+
+TEST_P(FontLowercaseCopy, KeepsOtherBytesAndStopsAtSeventyNine) {
+    const LowercaseCase& c = GetParam();
+    char out[BitmapFont::TextBufferSize];
+    std::memset(out, '#', sizeof out);
+    EXPECT_EQ(BitmapFont::lowercaseCopy(out, c.in.c_str()), out);
+    EXPECT_EQ(std::string(out), c.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FontLowercaseCopy, testing::ValuesIn(lowercaseCases), test::CaseName());
+
+TEST(BitmapFontText, LowercaseCopyOfNoTextIsEmpty) {
     char out[BitmapFont::TextBufferSize];
     EXPECT_STREQ(BitmapFont::lowercaseCopy(out, nullptr), "");
 }

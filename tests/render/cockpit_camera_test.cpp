@@ -3,6 +3,7 @@
 #include "render/chase_camera.h"
 #include "render/cockpit.h"
 #include "render/hud_fixture.h"
+#include "support/case_name.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,11 @@ namespace zarnith {
 namespace {
 
 using test::expectMatrixNear;
-
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 // The generator's state after its first draw from the state a reset leaves.
 uint32_t afterOneDraw() {
@@ -42,23 +46,34 @@ protected:
     Cockpit cockpit;
 };
 
-TEST_F(CockpitTest, DrawsItsSubsetsInOrderWithTheirOptions) {
+struct CockpitOptionsCase {
+    const char* name;
+    bool extra, photo;
+    std::vector<uint32_t> subsets;
+};
+
+const CockpitOptionsCase cockpitOptionsCases[] = {
+    {"plain", false, false, {2, 3, 0, 9, 10, 4, 5}},
+    {"extra panels", true, false, {2, 3, 0, 9, 10, 4, 5, 6, 8, 7}},
+    {"photo", false, true, {2, 3, 0, 9, 10, 4, 5, 1}},
+    {"extra panels and photo", true, true, {2, 3, 0, 9, 10, 4, 5, 6, 8, 7, 1}},
+};
+
+class CockpitOptions : public CockpitTest, public testing::WithParamInterface<CockpitOptionsCase> {};
+
+TEST_P(CockpitOptions, DrawsItsSubsetsInOrder) {
+    const CockpitOptionsCase& c = GetParam();
     fill(cockpit, 11, 11);
     cockpit.lightsTexture = makeTexture();
-    struct Case {
-        bool extra, photo;
-        std::vector<uint32_t> subsets;
-    };
-    const Case cases[] = {
-        {false, false, {2, 3, 0, 9, 10, 4, 5}},
-        {true, false, {2, 3, 0, 9, 10, 4, 5, 6, 8, 7}},
-        {false, true, {2, 3, 0, 9, 10, 4, 5, 1}},
-        {true, true, {2, 3, 0, 9, 10, 4, 5, 6, 8, 7, 1}},
-    };
-    for (const Case& c : cases) {
-        draw(0.9f, 0.5f, c.extra, c.photo);
-        EXPECT_EQ(drawnSubsets(), c.subsets);
-    }
+    draw(0.9f, 0.5f, c.extra, c.photo);
+    EXPECT_EQ(drawnSubsets(), c.subsets);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, CockpitOptions, testing::ValuesIn(cockpitOptionsCases), test::CaseName());
+
+TEST_F(CockpitTest, DrawsItsPartsWithTheirTexturesAndStates) {
+    fill(cockpit, 11, 11);
+    cockpit.lightsTexture = makeTexture();
     // The panels carry material 2's texture with the lights on stage 1; no material of their own.
     draw(0.9f);
     const auto& calls = device->calls();
@@ -97,27 +112,39 @@ TEST_F(CockpitTest, SpeedBarStretchesAlongXFromNothingToFullLength) {
     }
 }
 
-TEST_F(CockpitTest, PanelLightsFlickerOnlyBetweenZeroAndTwoTenths) {
+struct PanelLightsCase {
+    const char* name;
+    float health;
+    bool draws;
+};
+
+const PanelLightsCase panelLightsCases[] = {
+    {"half", 0.5f, false},        {"two tenths", 0.2f, false}, {"none", 0.0f, false},
+    {"below none", -1.0f, false}, {"a tenth", 0.1f, true},     {"0.19", 0.19f, true},
+};
+
+class CockpitPanelLights : public CockpitTest, public testing::WithParamInterface<PanelLightsCase> {};
+
+TEST_P(CockpitPanelLights, FlickerOnlyBetweenZeroAndTwoTenths) {
+    const PanelLightsCase& c = GetParam();
     fill(cockpit, 11, 11);
-    struct Case {
-        float health;
-        bool draws;
-    };
-    const Case cases[] = {{0.5f, false}, {0.2f, false}, {0.0f, false}, {-1.0f, false}, {0.1f, true}, {0.19f, true}};
-    for (const Case& c : cases) {
-        Random::reset();
-        draw(c.health);
-        const uint32_t after = afterOneDraw();
-        const bool drew = Random::state() == after;
-        EXPECT_EQ(drew, c.draws) << c.health;
-        if (c.health > 0.2f) {
-            EXPECT_EQ(panelLights(), static_cast<DWORD>(D3DTOP_ADD));
-        }
-        if (!c.draws && c.health <= 0.2f) {
-            EXPECT_EQ(panelLights(), static_cast<DWORD>(D3DTOP_DISABLE)) << c.health;
-        }
+    Random::reset();
+    draw(c.health);
+    const uint32_t after = afterOneDraw();
+    const bool drew = Random::state() == after;
+    EXPECT_EQ(drew, c.draws) << c.health;
+    if (c.health > 0.2f) {
+        EXPECT_EQ(panelLights(), static_cast<DWORD>(D3DTOP_ADD));
     }
-    // At 0.1 the lights come on exactly when the draw is 0 modulo 5.
+    if (!c.draws && c.health <= 0.2f) {
+        EXPECT_EQ(panelLights(), static_cast<DWORD>(D3DTOP_DISABLE)) << c.health;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Health, CockpitPanelLights, testing::ValuesIn(panelLightsCases), test::CaseName());
+
+TEST_F(CockpitTest, PanelLightsAtATenthComeOnWhenTheDrawIsZeroModuloFive) {
+    fill(cockpit, 11, 11);
     Random::reset();
     ReferenceRandom reference(1);
     int on = 0;
@@ -150,11 +177,6 @@ TEST_F(CockpitTest, MeshesWithFewerSubsetsOrMaterialsSkipWhatIsMissing) {
 
 class CameraTest : public ::testing::Test {
 protected:
-    static Mat44 identity() {
-        Mat44 m;
-        D3DXMatrixIdentity(&m);
-        return m;
-    }
     static Mat44 lookAt(const Vec3& eye, const Vec3& at, const Vec3& up) {
         Mat44 m;
         D3DXMatrixLookAtLH(&m, &eye, &at, &up);

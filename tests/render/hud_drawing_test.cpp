@@ -2,6 +2,7 @@
 // frame, the health gauge's lag and blink.
 #include "render/health_gauge.h"
 #include "render/hud_fixture.h"
+#include "support/case_name.h"
 #include "render/message_board.h"
 #include "render/radar.h"
 
@@ -13,42 +14,58 @@ namespace zarnith {
 namespace {
 
 using test::expectMatrixNear;
+using test::identity;
+using test::product;
+using test::scaling;
+using test::translation;
 
 class HudDrawingTest : public test::HudFixture {};
 
 // --- Message board
 
-TEST_F(HudDrawingTest, ImageIsScaledAndPlacedAndFadedTowardBlack) {
+struct ImageFadeCase {
+    const char* name;
+    float fade;
+    bool tinted;
+    DWORD grey;
+};
+
+const ImageFadeCase imageFadeCases[] = {
+    {"unfaded", 1.0f, false, 0},
+    {"half", 0.5f, true, 127},
+    {"black", 0.0f, true, 0},
+    {"just faded", 0.999f, true, 254},
+};
+
+class HudImageFade : public HudDrawingTest, public testing::WithParamInterface<ImageFadeCase> {};
+
+TEST_P(HudImageFade, ImageIsScaledAndPlacedAndFadedTowardBlack) {
+    const ImageFadeCase& c = GetParam();
     MessageBoard board;
     board.device = device;
     board.mesh = makeSubsetMesh(1);
     board.images[5] = makeTexture();
-    struct Case {
-        float fade;
-        bool tinted;
-        DWORD grey;
-    };
-    const Case cases[] = {{1.0f, false, 0}, {0.5f, true, 127}, {0.0f, true, 0}, {0.999f, true, 254}};
-    for (const Case& c : cases) {
-        device->clearLog();
-        board.drawImage(5, 10.0f, -20.0f, 256.0f, 32.0f, c.fade);
-        const auto draws = device->indicesOf(DeviceOp::DrawIndexedPrimitive);
-        ASSERT_EQ(draws.size(), 1u);
-        EXPECT_EQ(renderStateBefore(draws[0], D3DRS_ZFUNC, 0), static_cast<DWORD>(D3DCMP_ALWAYS));
-        EXPECT_EQ(device->calls()[device->indicesOf(DeviceOp::SetTexture)[0]].object, board.images[5]);
-        expectMatrixNear(worldBefore(draws[0]), product(scaling(256, 32, 128), translation(10, -20, 0)));
-        const auto stages = callsOf(DeviceOp::SetTextureStageState);
-        if (!c.tinted) {
-            EXPECT_TRUE(stages.empty()) << c.fade;
-            EXPECT_EQ(device->countOf(DeviceOp::SetRenderState), 1u);
-            continue;
-        }
+    device->clearLog();
+    board.drawImage(5, 10.0f, -20.0f, 256.0f, 32.0f, c.fade);
+    const auto draws = device->indicesOf(DeviceOp::DrawIndexedPrimitive);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(renderStateBefore(draws[0], D3DRS_ZFUNC, 0), static_cast<DWORD>(D3DCMP_ALWAYS));
+    EXPECT_EQ(device->calls()[device->indicesOf(DeviceOp::SetTexture)[0]].object, board.images[5]);
+    expectMatrixNear(worldBefore(draws[0]), product(scaling(256, 32, 128), translation(10, -20, 0)));
+    const auto stages = callsOf(DeviceOp::SetTextureStageState);
+    if (!c.tinted) {
+        EXPECT_TRUE(stages.empty()) << c.fade;
+        EXPECT_EQ(device->countOf(DeviceOp::SetRenderState), 1u);
+    } else {
         EXPECT_EQ(stageStateBefore(draws[0], 0, D3DTSS_COLORARG2, 99), D3DTA_TFACTOR);
-        EXPECT_EQ(renderStateBefore(draws[0], D3DRS_TEXTUREFACTOR, 1), (c.grey << 16) | (c.grey << 8) | c.grey) << c.fade;
+        EXPECT_EQ(renderStateBefore(draws[0], D3DRS_TEXTUREFACTOR, 1), (c.grey << 16) | (c.grey << 8) | c.grey)
+            << c.fade;
         EXPECT_EQ(device->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
     }
     board.release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Fades, HudImageFade, testing::ValuesIn(imageFadeCases), test::CaseName());
 
 TEST_F(HudDrawingTest, MissingImageDrawsTheBareMeshAndUnknownNumbersNothing) {
     MessageBoard board;
@@ -138,6 +155,7 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
         {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},          // level with the ship: bright; half size
         {{-10, 20, -30}, 5, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
     };
+    // Every case is a contact of one radar picture, drawn in one call.
     RadarContact contacts[std::size(cases)];
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -260,32 +278,36 @@ TEST_F(GaugeTest, DrawsOutlineThenLagAndCurrentBarsCutToTheirHeight) {
     expectMatrixNear(device->transform(D3DTS_TEXTURE0), identity(), 0.0f);
 }
 
-TEST_F(GaugeTest, LowHealthBlinksTheLossImageAndZeroShowsOnlyTheOutline) {
-    struct Case {
-        float health;
-        float phase;
-        size_t parts;
-    };
-    const Case cases[] = {
-        {0.2f, 0.3f, 2},   // exactly 0.2 blinks
-        {0.2f, 0.25f, 1},  // not above 0.25: off
-        {0.1f, 0.5f, 2},
-        {0.0f, 0.4f, 1},   // nothing but the outline
-        {0.21f, 0.4f, 3},  // bars
-    };
-    for (const Case& c : cases) {
-        gauge.samples[49] = c.health;
-        gauge.blinkPhase = c.phase;
-        device->clearLog();
-        gauge.draw();
-        const auto drawn = parts();
-        ASSERT_EQ(drawn.size(), c.parts) << c.health << " " << c.phase;
-        if (c.parts == 2) {
-            EXPECT_EQ(drawn[1].texture, gauge.lossTexture);
-            EXPECT_FLOAT_EQ(drawn[1].height, 64.0f);
-        }
+struct GaugeBlinkCase {
+    const char* name;
+    float health;
+    float phase;
+    size_t parts;
+};
+
+const GaugeBlinkCase gaugeBlinkCases[] = {
+    {"exactly 0.2 blinks", 0.2f, 0.3f, 2}, {"not above 0.25 of the phase: off", 0.2f, 0.25f, 1},
+    {"a tenth, blink on", 0.1f, 0.5f, 2},  {"nothing but the outline", 0.0f, 0.4f, 1},
+    {"above 0.2: bars", 0.21f, 0.4f, 3},
+};
+
+class GaugeBlink : public GaugeTest, public testing::WithParamInterface<GaugeBlinkCase> {};
+
+TEST_P(GaugeBlink, LowHealthBlinksTheLossImageAndZeroShowsOnlyTheOutline) {
+    const GaugeBlinkCase& c = GetParam();
+    gauge.samples[49] = c.health;
+    gauge.blinkPhase = c.phase;
+    device->clearLog();
+    gauge.draw();
+    const auto drawn = parts();
+    ASSERT_EQ(drawn.size(), c.parts) << c.health << " " << c.phase;
+    if (c.parts == 2) {
+        EXPECT_EQ(drawn[1].texture, gauge.lossTexture);
+        EXPECT_FLOAT_EQ(drawn[1].height, 64.0f);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Health, GaugeBlink, testing::ValuesIn(gaugeBlinkCases), test::CaseName());
 
 TEST_F(GaugeTest, BlinkClockWrapsAboveHalfASecond) {
     gauge.blinkPhase = 0.0f;

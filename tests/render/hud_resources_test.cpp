@@ -5,6 +5,7 @@
 #include "render/message_board.h"
 #include "render/radar.h"
 #include "render/recording_fixture.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,38 @@ namespace {
 
 using HudResourcesTest = test::RecordingFixture;
 
-TEST_F(HudResourcesTest, RadarDiscSitsInTheTopRightCorner) {
-    struct Case {
-        float width, height, x, y;
-    };
-    const Case cases[] = {{640, 480, 248, 168}, {1920, 1080, 888, 468}, {0, 0, -72, -72}};
-    for (const Case& c : cases) {
-        Radar radar;
-        radar.device = device;
-        radar.load(c.width, c.height);
-        EXPECT_EQ(radar.world.m[0][0], 128.0f);
-        EXPECT_EQ(radar.world.m[1][1], 128.0f);
-        EXPECT_EQ(radar.world.m[2][2], 128.0f);
-        EXPECT_EQ(radar.world.m[3][0], c.x);
-        EXPECT_EQ(radar.world.m[3][1], c.y);
-        EXPECT_EQ(radar.world.m[3][2], 0.0f);
-        EXPECT_EQ(radar.mesh, nullptr);
-        EXPECT_EQ(radar.discTexture, nullptr);
-        for (IDirect3DTexture8* dot : radar.dotTextures) EXPECT_EQ(dot, nullptr);
-        radar.release();
-        radar.release();
-    }
+struct RadarCornerCase {
+    const char* name;
+    float width, height, x, y;
+};
+
+const RadarCornerCase radarCornerCases[] = {
+    {"640 by 480", 640, 480, 248, 168},
+    {"1920 by 1080", 1920, 1080, 888, 468},
+    {"no screen", 0, 0, -72, -72},
+};
+
+class RadarCorner : public HudResourcesTest, public testing::WithParamInterface<RadarCornerCase> {};
+
+TEST_P(RadarCorner, DiscSitsInTheTopRightCorner) {
+    const RadarCornerCase& c = GetParam();
+    Radar radar;
+    radar.device = device;
+    radar.load(c.width, c.height);
+    EXPECT_EQ(radar.world.m[0][0], 128.0f);
+    EXPECT_EQ(radar.world.m[1][1], 128.0f);
+    EXPECT_EQ(radar.world.m[2][2], 128.0f);
+    EXPECT_EQ(radar.world.m[3][0], c.x);
+    EXPECT_EQ(radar.world.m[3][1], c.y);
+    EXPECT_EQ(radar.world.m[3][2], 0.0f);
+    EXPECT_EQ(radar.mesh, nullptr);
+    EXPECT_EQ(radar.discTexture, nullptr);
+    for (IDirect3DTexture8* dot : radar.dotTextures) EXPECT_EQ(dot, nullptr);
+    radar.release();
+    radar.release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, RadarCorner, testing::ValuesIn(radarCornerCases), test::CaseName());
 
 TEST_F(HudResourcesTest, HealthGaugeSitsInTheTopLeftCornerAndRestartsItsBlink) {
     HealthGauge gauge;

@@ -1,5 +1,5 @@
-// A recording device of its own for tests of drawn objects, and small meshes and material
-// lists to hand those objects directly.
+// A recording device of its own for tests of drawn objects, small meshes and material lists to
+// hand those objects directly, and reading back what the device was told.
 #pragma once
 
 #include "host/recording/recording_device.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace zarnith::test {
 
@@ -95,6 +96,26 @@ protected:
         object.materialCount = materialCount;
         object.textures.reset(new IDirect3DTexture8*[materialCount]);
         for (DWORD i = 0; i < materialCount; ++i) object.textures[i] = makeTexture();
+    }
+
+    // Every logged call of op, in order.
+    std::vector<DeviceCall> callsOf(DeviceOp op) const {
+        std::vector<DeviceCall> found;
+        for (const DeviceCall& c : device->calls())
+            if (c.op == op) found.push_back(c);
+        return found;
+    }
+
+    // The value the last SetTextureStageState of (stage, type) set before call `before`;
+    // `fallback` when there is none.
+    DWORD stageStateBefore(size_t before, DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD fallback) const {
+        DWORD value = fallback;
+        const auto& calls = device->calls();
+        for (size_t i = 0; i < before && i < calls.size(); ++i) {
+            const DeviceCall& c = calls[i];
+            if (c.op == DeviceOp::SetTextureStageState && c.args[0] == stage && c.args[1] == type) value = c.args[2];
+        }
+        return value;
     }
 
     RecordingDevice* device = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/app_shell.h"
 
 #include "shell_fixture.h"
+#include "support/case_name.h"
 
 #include <cstring>
 
@@ -100,134 +101,156 @@ TEST_F(DeviceCatalogTest, DeviceThatCannotRenderWindowedIsListedButNotChosen) {
     EXPECT_EQ(makeStatus(0x82000004u), build());
 }
 
-TEST_F(DeviceCatalogTest, StartModeIsTheStoredOneElseA640By480Mode) {
-    struct Case {
-        const char* name;
-        std::vector<D3DDISPLAYMODE> modes;
-        UINT expectedMode;
-        UINT expectedSelected;
-        uint32_t expectedPreferredFormat;
-    };
-    constexpr UINT Untouched = 99;
-    const Case cases[] = {
-        {"stored mode listed", typicalAdapter().modes, 4, 4, 22},
-        {"stored mode missing: first 16-bit 640x480",
-         {mode(640, 480, 22), mode(1024, 768, 22), mode(640, 480, 23)}, 0, 0, 23},
-        {"a format above the 16-bit ones is passed over",
-         {mode(640, 480, 26), mode(640, 480, 22), mode(640, 480, 23)}, 1, 1, 23},
-        {"without a 16-bit 640x480 the last one wins", {mode(640, 480, 22), mode(640, 480, 21)}, 1, 1, 21},
-        {"without any 640x480", {mode(1024, 768, 22), mode(1280, 720, 22)}, 0, Untouched, 22},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        shell.reset();
-        display().adapters = {typicalAdapter()};
-        adapter().modes = c.modes;
-        acceptFormats(adapter(), {21, 22, 23, 26});
-        makeShell();
-        shell->preferredMode = mode(800, 600, 22, 0);
-        shell->selectedModeIndex = Untouched;
+constexpr UINT UntouchedModeIndex = 99;
 
-        ASSERT_EQ(S_OK, build());
-        for (UINT d = 0; d < 2; ++d) EXPECT_EQ(c.expectedMode, shell->catalog.adapters[0].devices[d].currentMode);
-        EXPECT_EQ(c.expectedSelected, shell->selectedModeIndex);
-        EXPECT_EQ(800u, shell->preferredMode.Width);
-        EXPECT_EQ(600u, shell->preferredMode.Height);
-        EXPECT_EQ(c.expectedPreferredFormat, static_cast<uint32_t>(shell->preferredMode.Format));
-    }
+struct StartModeCase {
+    const char* name;
+    std::vector<D3DDISPLAYMODE> modes;
+    UINT expectedMode;
+    UINT expectedSelected;
+    uint32_t expectedPreferredFormat;
+};
+
+const StartModeCase startModeCases[] = {
+    {"stored mode listed", typicalAdapter().modes, 4, 4, 22},
+    {"stored mode missing: first 16-bit 640x480",
+     {mode(640, 480, 22), mode(1024, 768, 22), mode(640, 480, 23)},
+     0,
+     0,
+     23},
+    {"a format above the 16-bit ones is passed over",
+     {mode(640, 480, 26), mode(640, 480, 22), mode(640, 480, 23)},
+     1,
+     1,
+     23},
+    {"without a 16-bit 640x480 the last one wins", {mode(640, 480, 22), mode(640, 480, 21)}, 1, 1, 21},
+    {"without any 640x480", {mode(1024, 768, 22), mode(1280, 720, 22)}, 0, UntouchedModeIndex, 22},
+};
+
+class CatalogStartMode : public DeviceCatalogTest, public testing::WithParamInterface<StartModeCase> {};
+
+TEST_P(CatalogStartMode, IsTheStoredOneElseA640By480Mode) {
+    const StartModeCase& c = GetParam();
+    adapter().modes = c.modes;
+    acceptFormats(adapter(), {21, 22, 23, 26});
+    makeShell();
+    shell->preferredMode = mode(800, 600, 22, 0);
+    shell->selectedModeIndex = UntouchedModeIndex;
+
+    ASSERT_EQ(S_OK, build());
+    for (UINT d = 0; d < 2; ++d) EXPECT_EQ(c.expectedMode, shell->catalog.adapters[0].devices[d].currentMode);
+    EXPECT_EQ(c.expectedSelected, shell->selectedModeIndex);
+    EXPECT_EQ(800u, shell->preferredMode.Width);
+    EXPECT_EQ(600u, shell->preferredMode.Height);
+    EXPECT_EQ(c.expectedPreferredFormat, static_cast<uint32_t>(shell->preferredMode.Format));
 }
 
-TEST_F(DeviceCatalogTest, BehaviourIsTheFirstTheGameAccepts) {
-    constexpr DWORD Pure = 0x50, Hardware = 0x40, Mixed = 0x80, Software = 0x20;
-    const DWORD tnl = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-    const DWORD pure = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
-    struct Case {
-        const char* name;
-        DWORD devCaps;
-        std::set<DWORD> rejected;
-        DWORD expected;  // 0: no behaviour, the device is not listed
-        std::vector<DWORD> asked;
-    };
-    const Case cases[] = {
-        {"pure device", pure, {}, Pure, {Pure}},
-        {"hardware transform", tnl, {}, Hardware, {Hardware}},
-        {"no hardware transform", 0, {}, Software, {Software}},
-        {"pure refused", pure, {Pure}, Hardware, {Pure, Hardware}},
-        {"hardware refused", pure, {Pure, Hardware}, Mixed, {Pure, Hardware, Mixed}},
-        {"all hardware refused", pure, {Pure, Hardware, Mixed}, Software, {Pure, Hardware, Mixed, Software}},
-        {"everything refused", 0, {Software}, 0, {Software}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        shell.reset();
-        display().adapters = {typicalAdapter()};
-        adapter().modes = {mode(640, 480, 22)};
-        adapter().types[0].caps.DevCaps = c.devCaps;
-        adapter().types[1].present = false;
-        makeShell();
-        const std::set<DWORD> rejected = c.rejected;
-        shell->accept = [rejected](const D3DCAPS8*, DWORD behavior, D3DFORMAT) {
-            return rejected.count(behavior) != 0 ? E_FAIL : S_OK;
-        };
+INSTANTIATE_TEST_SUITE_P(Modes, CatalogStartMode, testing::ValuesIn(startModeCases), test::CaseName());
 
-        const HRESULT hr = build();
-        std::vector<DWORD> asked;
-        for (const TestShell::Accept& a : shell->accepted) {
-            EXPECT_EQ(D3DDEVTYPE_HAL, a.type);
-            EXPECT_EQ(D3DFMT_X8R8G8B8, a.format);
-            asked.push_back(a.behavior);
-        }
-        EXPECT_EQ(c.asked, asked);
-        if (c.expected == 0) {
-            EXPECT_EQ(makeStatus(0x82000003u), hr);
-            continue;
-        }
-        ASSERT_EQ(S_OK, hr);
-        ASSERT_EQ(1u, hal().modeCount);
-        EXPECT_EQ(c.expected, hal().modes[0].behavior);
+constexpr DWORD PureBehaviour = 0x50, HardwareBehaviour = 0x40, MixedBehaviour = 0x80, SoftwareBehaviour = 0x20;
+constexpr DWORD HardwareTransformCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+constexpr DWORD PureDeviceCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE;
+
+struct BehaviourCase {
+    const char* name;
+    DWORD devCaps;
+    std::set<DWORD> rejected;
+    DWORD expected;  // 0: no behaviour, the device is not listed
+    std::vector<DWORD> asked;
+};
+
+const BehaviourCase behaviourCases[] = {
+    {"pure device", PureDeviceCaps, {}, PureBehaviour, {PureBehaviour}},
+    {"hardware transform", HardwareTransformCaps, {}, HardwareBehaviour, {HardwareBehaviour}},
+    {"no hardware transform", 0, {}, SoftwareBehaviour, {SoftwareBehaviour}},
+    {"pure refused", PureDeviceCaps, {PureBehaviour}, HardwareBehaviour, {PureBehaviour, HardwareBehaviour}},
+    {"hardware refused",
+     PureDeviceCaps,
+     {PureBehaviour, HardwareBehaviour},
+     MixedBehaviour,
+     {PureBehaviour, HardwareBehaviour, MixedBehaviour}},
+    {"all hardware refused",
+     PureDeviceCaps,
+     {PureBehaviour, HardwareBehaviour, MixedBehaviour},
+     SoftwareBehaviour,
+     {PureBehaviour, HardwareBehaviour, MixedBehaviour, SoftwareBehaviour}},
+    {"everything refused", 0, {SoftwareBehaviour}, 0, {SoftwareBehaviour}},
+};
+
+class CatalogBehaviour : public DeviceCatalogTest, public testing::WithParamInterface<BehaviourCase> {};
+
+TEST_P(CatalogBehaviour, IsTheFirstTheGameAccepts) {
+    const BehaviourCase& c = GetParam();
+    adapter().modes = {mode(640, 480, 22)};
+    adapter().types[0].caps.DevCaps = c.devCaps;
+    adapter().types[1].present = false;
+    makeShell();
+    const std::set<DWORD> rejected = c.rejected;
+    shell->accept = [rejected](const D3DCAPS8*, DWORD behavior, D3DFORMAT) {
+        return rejected.count(behavior) != 0 ? E_FAIL : S_OK;
+    };
+
+    const HRESULT hr = build();
+    std::vector<DWORD> asked;
+    for (const TestShell::Accept& a : shell->accepted) {
+        EXPECT_EQ(D3DDEVTYPE_HAL, a.type);
+        EXPECT_EQ(D3DFMT_X8R8G8B8, a.format);
+        asked.push_back(a.behavior);
     }
+    EXPECT_EQ(c.asked, asked);
+    if (c.expected == 0) {
+        EXPECT_EQ(makeStatus(0x82000003u), hr);
+        return;
+    }
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_EQ(1u, hal().modeCount);
+    EXPECT_EQ(c.expected, hal().modes[0].behavior);
 }
 
-TEST_F(DeviceCatalogTest, DepthFormatIsTheFirstCandidateWithEnoughBits) {
-    struct Case {
-        const char* name;
-        UINT depthBits;
-        UINT stencilBits;
-        std::set<uint32_t> supported;
-        std::set<uint32_t> mismatched;
-        uint32_t expected;  // 0: none found
-        std::vector<uint32_t> asked;
-    };
-    const Case cases[] = {
-        {"16 bits", 16, 0, {80, 73, 77, 75, 79, 71}, {}, 80, {80}},
-        {"15-bit candidate too small", 16, 0, {73, 77}, {}, 77, {80, 77}},
-        {"one stencil bit", 15, 1, {80, 73}, {}, 73, {73}},
-        {"mismatch goes on", 16, 0, {80, 77}, {80}, 77, {80, 77}},
-        {"eight stencil bits", 24, 8, {80, 77, 75}, {}, 75, {75}},
-        {"four stencil bits prefers D24S8", 24, 4, {79, 75}, {}, 75, {75}},
-        {"32 bits", 32, 0, {77, 71}, {}, 71, {71}},
-        {"nothing supported", 16, 0, {}, {}, 0, {80, 77, 75, 79, 71}},
-        {"two stencil bits", 16, 2, {}, {}, 0, {75, 79}},
-        {"too many depth bits", 33, 0, {80, 71}, {}, 0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        shell.reset();
-        display().adapters = {typicalAdapter()};
-        adapter().types[0].depthFormats = c.supported;
-        adapter().types[0].depthMismatch = c.mismatched;
-        makeShell();
-        shell->direct3d = host.createDirect3D();
-        shell->minDepthBits = c.depthBits;
-        shell->minStencilBits = c.stencilBits;
-        display().depthQueries.clear();
+INSTANTIATE_TEST_SUITE_P(Caps, CatalogBehaviour, testing::ValuesIn(behaviourCases), test::CaseName());
 
-        D3DFORMAT found = D3DFMT_UNKNOWN;
-        EXPECT_EQ(c.expected != 0, shell->findDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, &found));
-        EXPECT_EQ(c.expected, static_cast<uint32_t>(found));
-        EXPECT_EQ(c.asked, display().depthQueries);
-    }
+struct DepthFormatCase {
+    const char* name;
+    UINT depthBits;
+    UINT stencilBits;
+    std::set<uint32_t> supported;
+    std::set<uint32_t> mismatched;
+    uint32_t expected;  // 0: none found
+    std::vector<uint32_t> asked;
+};
+
+const DepthFormatCase depthFormatCases[] = {
+    {"16 bits", 16, 0, {80, 73, 77, 75, 79, 71}, {}, 80, {80}},
+    {"15-bit candidate too small", 16, 0, {73, 77}, {}, 77, {80, 77}},
+    {"one stencil bit", 15, 1, {80, 73}, {}, 73, {73}},
+    {"mismatch goes on", 16, 0, {80, 77}, {80}, 77, {80, 77}},
+    {"eight stencil bits", 24, 8, {80, 77, 75}, {}, 75, {75}},
+    {"four stencil bits prefers D24S8", 24, 4, {79, 75}, {}, 75, {75}},
+    {"32 bits", 32, 0, {77, 71}, {}, 71, {71}},
+    {"nothing supported", 16, 0, {}, {}, 0, {80, 77, 75, 79, 71}},
+    {"two stencil bits", 16, 2, {}, {}, 0, {75, 79}},
+    {"too many depth bits", 33, 0, {80, 71}, {}, 0, {}},
+};
+
+class CatalogDepthFormat : public DeviceCatalogTest, public testing::WithParamInterface<DepthFormatCase> {};
+
+TEST_P(CatalogDepthFormat, IsTheFirstCandidateWithEnoughBits) {
+    const DepthFormatCase& c = GetParam();
+    adapter().types[0].depthFormats = c.supported;
+    adapter().types[0].depthMismatch = c.mismatched;
+    makeShell();
+    shell->direct3d = host.createDirect3D();
+    shell->minDepthBits = c.depthBits;
+    shell->minStencilBits = c.stencilBits;
+    display().depthQueries.clear();
+
+    D3DFORMAT found = D3DFMT_UNKNOWN;
+    EXPECT_EQ(c.expected != 0, shell->findDepthStencilFormat(0, D3DDEVTYPE_HAL, D3DFMT_R5G6B5, &found));
+    EXPECT_EQ(c.expected, static_cast<uint32_t>(found));
+    EXPECT_EQ(c.asked, display().depthQueries);
 }
+
+INSTANTIATE_TEST_SUITE_P(Bits, CatalogDepthFormat, testing::ValuesIn(depthFormatCases), test::CaseName());
 
 TEST_F(DeviceCatalogTest, DepthBufferFormatReachesTheModesAndTheDevice) {
     adapter().types[0].depthFormats = {D3DFMT_D24X8};
@@ -270,61 +293,60 @@ TEST_F(DeviceCatalogTest, CapacitiesIgnoreTheExcess) {
     EXPECT_EQ(118u, static_cast<uint32_t>(hal().modes[0].format));
 }
 
-TEST_F(DeviceCatalogTest, ReferenceDeviceStartsWithAWarningNamingWhatTheHardwareLacks) {
-    struct Case {
-        const char* name;
-        void (*arrange)(FakeAdapter&, TestShell&);
-        uint32_t code;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"no hardware device", [](FakeAdapter& a, TestShell&) { a.types[0].formats.clear(); }, 0x82000005u,
-         "No hardware-accelerated Direct3D devices\nwere found."},
-        {"no usable hardware mode",
-         [](FakeAdapter& a, TestShell& s) {
-             s.useDepthBuffer = TRUE;
-             a.types[0].depthFormats.clear();
-         },
-         0x82000006u,
-         "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
-        {"hardware cannot render windowed", [](FakeAdapter& a, TestShell&) { a.types[0].caps.Caps2 = 0; },
-         0x82000007u,
-         "Your Direct3D hardware accelerator cannot\nrender into a window.\n"
-         "Press F2 while the app is running to see a\nlist of available devices and modes."},
-        {"hardware refuses the desktop format",
-         [](FakeAdapter& a, TestShell&) { a.types[0].formats = {D3DFMT_R5G6B5}; }, 0x82000008u,
-         "Your Direct3D hardware accelerator cannot\nrender into a window with the current\n"
-         "desktop display settings.\n"
-         "Press F2 while the app is running to see a\nlist of available devices and modes."},
-        {"game refuses hardware on the desktop format",
-         [](FakeAdapter&, TestShell& s) {
-             s.accept = [](const D3DCAPS8* caps, DWORD, D3DFORMAT format) {
-                 return caps->DeviceType == D3DDEVTYPE_HAL && format == D3DFMT_X8R8G8B8 ? E_FAIL : S_OK;
-             };
-         },
-         0x82000009u,
-         "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
-         "accelerator with the current desktop display\nsettings.\n"
-         "Press F2 while the app is running to see a\nlist of available devices and modes."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        shell.reset();
-        windows().boxes.clear();
-        display().adapters = {typicalAdapter()};
-        makeShell();
-        c.arrange(adapter(), *shell);
+struct HardwareLackCase {
+    const char* name;
+    void (*arrange)(FakeAdapter&, TestShell&);
+    uint32_t code;
+    const char* text;
+};
 
-        ASSERT_EQ(S_OK, build());
-        const AdapterInfo& a = shell->catalog.adapters[0];
-        EXPECT_EQ(D3DDEVTYPE_REF, a.devices[a.currentDevice].deviceType);
-        EXPECT_TRUE(shell->windowed);
-        ASSERT_EQ(1u, windows().boxes.size());
-        EXPECT_EQ(std::string(c.text) + ReferenceSuffix, windows().boxes[0].text);
-        EXPECT_EQ(std::string(errorMessageText(makeStatus(c.code))) + ReferenceSuffix, windows().boxes[0].text);
-        EXPECT_EQ(MB_ICONWARNING, windows().boxes[0].type);
-    }
+const HardwareLackCase hardwareLackCases[] = {
+    {"no hardware device", [](FakeAdapter& a, TestShell&) { a.types[0].formats.clear(); }, 0x82000005u,
+     "No hardware-accelerated Direct3D devices\nwere found."},
+    {"no usable hardware mode",
+     [](FakeAdapter& a, TestShell& s) {
+         s.useDepthBuffer = TRUE;
+         a.types[0].depthFormats.clear();
+     },
+     0x82000006u, "This sample requires functionality that is\nnot available on your Direct3D hardware\naccelerator."},
+    {"hardware cannot render windowed", [](FakeAdapter& a, TestShell&) { a.types[0].caps.Caps2 = 0; }, 0x82000007u,
+     "Your Direct3D hardware accelerator cannot\nrender into a window.\n"
+     "Press F2 while the app is running to see a\nlist of available devices and modes."},
+    {"hardware refuses the desktop format", [](FakeAdapter& a, TestShell&) { a.types[0].formats = {D3DFMT_R5G6B5}; },
+     0x82000008u,
+     "Your Direct3D hardware accelerator cannot\nrender into a window with the current\n"
+     "desktop display settings.\n"
+     "Press F2 while the app is running to see a\nlist of available devices and modes."},
+    {"game refuses hardware on the desktop format",
+     [](FakeAdapter&, TestShell& s) {
+         s.accept = [](const D3DCAPS8* caps, DWORD, D3DFORMAT format) {
+             return caps->DeviceType == D3DDEVTYPE_HAL && format == D3DFMT_X8R8G8B8 ? E_FAIL : S_OK;
+         };
+     },
+     0x82000009u,
+     "This sample requires functionality that is\nnot available on your Direct3D hardware\n"
+     "accelerator with the current desktop display\nsettings.\n"
+     "Press F2 while the app is running to see a\nlist of available devices and modes."},
+};
+
+class CatalogHardwareLack : public DeviceCatalogTest, public testing::WithParamInterface<HardwareLackCase> {};
+
+TEST_P(CatalogHardwareLack, ReferenceDeviceStartsWithAWarningNamingIt) {
+    const HardwareLackCase& c = GetParam();
+    makeShell();
+    c.arrange(adapter(), *shell);
+
+    ASSERT_EQ(S_OK, build());
+    const AdapterInfo& a = shell->catalog.adapters[0];
+    EXPECT_EQ(D3DDEVTYPE_REF, a.devices[a.currentDevice].deviceType);
+    EXPECT_TRUE(shell->windowed);
+    ASSERT_EQ(1u, windows().boxes.size());
+    EXPECT_EQ(std::string(c.text) + ReferenceSuffix, windows().boxes[0].text);
+    EXPECT_EQ(std::string(errorMessageText(makeStatus(c.code))) + ReferenceSuffix, windows().boxes[0].text);
+    EXPECT_EQ(MB_ICONWARNING, windows().boxes[0].type);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lacks, CatalogHardwareLack, testing::ValuesIn(hardwareLackCases), test::CaseName());
 
 TEST_F(DeviceCatalogTest, DesktopFormatCountsOnlyForHardwareThatRendersWindowed) {
     // Adapter 0's hardware takes the desktop format but cannot render windowed; adapter 1's
@@ -383,50 +405,49 @@ TEST_F(DeviceCreationTest, FullScreenDeviceTakesTheModeAndConfinesTheCursor) {
     EXPECT_EQ(800u, shell->backBufferDesc.Width);
 }
 
-TEST_F(DeviceCreationTest, HardwareFailureFallsBackToTheReferenceDeviceWithAWarning) {
-    struct Case {
-        const char* name;
-        HRESULT createResult;
-        HRESULT initResult;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"creation fails", E_OUTOFMEMORY, S_OK, "Not enough memory."},
-        {"resources fail", S_OK, D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        windows().boxes.clear();
-        display().adapters = {typicalAdapter()};
-        display().devices.clear();
-        SetUp();
-        display().adapters[0].types[0].createResult = c.createResult;
-        makeShell();
-        shell->startWindowed = 1;
-        if (FAILED(c.initResult)) shell->initResults = {c.initResult};
+struct HardwareFailureCase {
+    const char* name;
+    HRESULT createResult;
+    HRESULT initResult;
+    const char* text;
+};
 
-        ASSERT_EQ(S_OK, shell->create(nullptr));
-        ASSERT_EQ(1u, windows().boxes.size());
-        EXPECT_EQ(std::string(c.text) + ReferenceSuffix, windows().boxes[0].text);
-        EXPECT_EQ(MB_ICONWARNING, windows().boxes[0].type);
-        const int hal = eventIndex("CreateDevice:HAL");
-        const int box = eventIndex("messageBox");
-        const int ref = eventIndex("CreateDevice:REF");
-        EXPECT_LT(hal, box);
-        EXPECT_LT(box, ref);
-        if (FAILED(c.initResult)) {
-            EXPECT_LT(eventIndex("releaseDeviceResources", hal), eventIndex("deleteDeviceResources", hal));
-            EXPECT_LT(eventIndex("deleteDeviceResources", hal), box);
-            EXPECT_FALSE(display().devices[0]->alive);
-        }
-        EXPECT_EQ(D3DDEVTYPE_REF, lastDevice().type);
-        EXPECT_TRUE(lastDevice().alive);
-        EXPECT_EQ(1u, shell->catalog.adapters[0].currentDevice);
-        EXPECT_TRUE(shell->active);
-        EXPECT_EQ(1, eventCount("newGame"));
+const HardwareFailureCase hardwareFailureCases[] = {
+    {"creation fails", E_OUTOFMEMORY, S_OK, "Not enough memory."},
+    {"resources fail", S_OK, D3DERR_OUTOFVIDEOMEMORY, "Not enough video memory."},
+};
+
+class HardwareFailure : public DeviceCreationTest, public testing::WithParamInterface<HardwareFailureCase> {};
+
+TEST_P(HardwareFailure, FallsBackToTheReferenceDeviceWithAWarning) {
+    const HardwareFailureCase& c = GetParam();
+    display().adapters[0].types[0].createResult = c.createResult;
+    makeShell();
+    shell->startWindowed = 1;
+    if (FAILED(c.initResult)) shell->initResults = {c.initResult};
+
+    ASSERT_EQ(S_OK, shell->create(nullptr));
+    ASSERT_EQ(1u, windows().boxes.size());
+    EXPECT_EQ(std::string(c.text) + ReferenceSuffix, windows().boxes[0].text);
+    EXPECT_EQ(MB_ICONWARNING, windows().boxes[0].type);
+    const int hal = eventIndex("CreateDevice:HAL");
+    const int box = eventIndex("messageBox");
+    const int ref = eventIndex("CreateDevice:REF");
+    EXPECT_LT(hal, box);
+    EXPECT_LT(box, ref);
+    if (FAILED(c.initResult)) {
+        EXPECT_LT(eventIndex("releaseDeviceResources", hal), eventIndex("deleteDeviceResources", hal));
+        EXPECT_LT(eventIndex("deleteDeviceResources", hal), box);
+        EXPECT_FALSE(display().devices[0]->alive);
     }
+    EXPECT_EQ(D3DDEVTYPE_REF, lastDevice().type);
+    EXPECT_TRUE(lastDevice().alive);
+    EXPECT_EQ(1u, shell->catalog.adapters[0].currentDevice);
+    EXPECT_TRUE(shell->active);
+    EXPECT_EQ(1, eventCount("newGame"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, HardwareFailure, testing::ValuesIn(hardwareFailureCases), test::CaseName());
 
 TEST_F(DeviceCreationTest, ReferenceFailureAfterHardwareFailureEndsCreate) {
     display().adapters[0].types[0].createResult = E_FAIL;
@@ -562,55 +583,62 @@ TEST_F(ToggleTest, ForceWindowedReportsADeviceStillHeldElsewhere) {
 
 class ShowErrorTest : public ShellFixture {};
 
-TEST_F(ShowErrorTest, ShowsTheTextOfTheCodeWithTheSuffixOfTheKind) {
-    struct Case {
-        HRESULT code;
-        ErrorKind kind;
-        const char* text;
-        const char* suffix;
-        UINT icon;
-    };
-    const Case cases[] = {
-        {makeStatus(0x82000001u), ErrorKind::Exit,
-         "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
-         "installed on your\nsystem.  Also make sure that this program\nwas compiled with header files that "
-         "match\nthe installed DirectX DLLs.",
-         ExitSuffix, MB_ICONERROR},
-        {makeStatus(0x82000003u), ErrorKind::Exit, "Could not find any compatible Direct3D\ndevices.", ExitSuffix,
-         MB_ICONERROR},
-        {makeStatus(0x82000004u), ErrorKind::Exit,
-         "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
-         "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample.",
-         ExitSuffix, MB_ICONERROR},
-        {makeStatus(0x8200000Cu), ErrorKind::Exit, "Could not reset the Direct3D device.", ExitSuffix,
-         MB_ICONERROR},
-        {makeStatus(0x82000005u), ErrorKind::Reference, "No hardware-accelerated Direct3D devices\nwere found.",
-         ReferenceSuffix, MB_ICONWARNING},
-        {makeStatus(0x8200000Du), ErrorKind::Reference,
-         "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer "
-         "only has a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the "
-         "full\nreference device.\n",
-         ReferenceSuffix, MB_ICONWARNING},
-        {E_OUTOFMEMORY, ErrorKind::Warning, "Not enough memory.", "", MB_ICONWARNING},
-        {D3DERR_OUTOFVIDEOMEMORY, ErrorKind::Warning, "Not enough video memory.", "", MB_ICONWARNING},
-        {E_FAIL, ErrorKind::Warning, GenericText, "", MB_ICONWARNING},
-        {makeStatus(0x82000002u), ErrorKind::Exit, GenericText, ExitSuffix, MB_ICONERROR},
-        {makeStatus(0x8200000Bu), ErrorKind::Reference, GenericText, ReferenceSuffix, MB_ICONWARNING},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        windows().boxes.clear();
-        makeShell();
-        shell->windowTitle = "Zarnith";
-        EXPECT_EQ(c.code, shell->showError(c.code, c.kind));
-        ASSERT_EQ(1u, windows().boxes.size());
-        EXPECT_EQ(std::string(c.text) + c.suffix, windows().boxes[0].text);
-        EXPECT_LT(windows().boxes[0].text.size(), 512u);
-        EXPECT_EQ("Zarnith", windows().boxes[0].caption);
-        EXPECT_EQ(nullptr, windows().boxes[0].owner);
-        EXPECT_EQ(c.icon, windows().boxes[0].type);
-    }
+struct ShownErrorCase {
+    const char* name;
+    HRESULT code;
+    ErrorKind kind;
+    const char* text;
+    const char* suffix;
+    UINT icon;
+};
+
+const ShownErrorCase shownErrorCases[] = {
+    {"no display system", makeStatus(0x82000001u), ErrorKind::Exit,
+     "Could not initialize Direct3D. You may\nwant to check that the latest version of\nDirectX is correctly "
+     "installed on your\nsystem.  Also make sure that this program\nwas compiled with header files that "
+     "match\nthe installed DirectX DLLs.",
+     ExitSuffix, MB_ICONERROR},
+    {"no compatible devices", makeStatus(0x82000003u), ErrorKind::Exit,
+     "Could not find any compatible Direct3D\ndevices.", ExitSuffix, MB_ICONERROR},
+    {"no windowed device on the desktop", makeStatus(0x82000004u), ErrorKind::Exit,
+     "This sample cannot run in a desktop\nwindow with the current display settings.\nPlease change your "
+     "desktop settings to a\n16- or 32-bit display mode and re-run this\nsample.",
+     ExitSuffix, MB_ICONERROR},
+    {"reset failed", makeStatus(0x8200000Cu), ErrorKind::Exit, "Could not reset the Direct3D device.", ExitSuffix,
+     MB_ICONERROR},
+    {"no hardware device", makeStatus(0x82000005u), ErrorKind::Reference,
+     "No hardware-accelerated Direct3D devices\nwere found.", ReferenceSuffix, MB_ICONWARNING},
+    {"reduced reference device", makeStatus(0x8200000Du), ErrorKind::Reference,
+     "Warning: Nothing will be rendered.\nThe reference rendering device was selected, but your\ncomputer "
+     "only has a reduced-functionality reference device\ninstalled.  Install the DirectX SDK to get the "
+     "full\nreference device.\n",
+     ReferenceSuffix, MB_ICONWARNING},
+    {"out of memory", E_OUTOFMEMORY, ErrorKind::Warning, "Not enough memory.", "", MB_ICONWARNING},
+    {"out of video memory", D3DERR_OUTOFVIDEOMEMORY, ErrorKind::Warning, "Not enough video memory.", "",
+     MB_ICONWARNING},
+    {"any other failure", E_FAIL, ErrorKind::Warning, GenericText, "", MB_ICONWARNING},
+    {"an exit code without a text of its own", makeStatus(0x82000002u), ErrorKind::Exit, GenericText, ExitSuffix,
+     MB_ICONERROR},
+    {"a reference code without a text of its own", makeStatus(0x8200000Bu), ErrorKind::Reference, GenericText,
+     ReferenceSuffix, MB_ICONWARNING},
+};
+
+class ShownError : public ShowErrorTest, public testing::WithParamInterface<ShownErrorCase> {};
+
+TEST_P(ShownError, ShowsTheTextOfTheCodeWithTheSuffixOfTheKind) {
+    const ShownErrorCase& c = GetParam();
+    makeShell();
+    shell->windowTitle = "Zarnith";
+    EXPECT_EQ(c.code, shell->showError(c.code, c.kind));
+    ASSERT_EQ(1u, windows().boxes.size());
+    EXPECT_EQ(std::string(c.text) + c.suffix, windows().boxes[0].text);
+    EXPECT_LT(windows().boxes[0].text.size(), 512u);
+    EXPECT_EQ("Zarnith", windows().boxes[0].caption);
+    EXPECT_EQ(nullptr, windows().boxes[0].owner);
+    EXPECT_EQ(c.icon, windows().boxes[0].type);
 }
+
+INSTANTIATE_TEST_SUITE_P(Codes, ShownError, testing::ValuesIn(shownErrorCases), test::CaseName());
 
 TEST_F(ShowErrorTest, OnlyTheExitKindClosesTheWindow) {
     const ErrorKind kinds[] = {ErrorKind::Warning, ErrorKind::Reference, ErrorKind::Exit};

@@ -1,6 +1,7 @@
 #include "shell/app_shell.h"
 
 #include "shell_fixture.h"
+#include "support/case_name.h"
 
 #include <cstring>
 #include <ostream>
@@ -63,51 +64,49 @@ TEST_F(AppShellTest, CreateMakesWindowThenSceneThenDeviceThenStartsTheGame) {
     EXPECT_FLOAT_EQ(0.02f, app.elapsedTimes[0]);
 }
 
-TEST_F(AppShellTest, CreateFailuresShowTheErrorAndReturnItsCode) {
-    struct Case {
-        const char* name;
-        void (*arrange)(FakeHost&, TestShell&);
-        HRESULT expected;
-        const char* text;
-        bool sceneInitRuns;
-    };
-    const Case cases[] = {
-        {"no display system", [](FakeHost& h, TestShell&) { h.direct3dAvailable = false; },
-         makeStatus(0x82000001u), "Could not initialize Direct3D. You may\n", false},
-        {"no adapters", [](FakeHost& h, TestShell&) { h.direct3d->adapters.clear(); }, makeStatus(0x82000003u),
-         "Could not find any compatible Direct3D\ndevices.", false},
-        {"no window", [](FakeHost& h, TestShell&) { h.windowSystem.failCreate = true; }, E_FAIL,
-         "Generic application error. Enable\ndebug output for detailed information.", false},
-        {"scene init fails", [](FakeHost&, TestShell& s) { s.sceneInitResult = E_OUTOFMEMORY; }, E_OUTOFMEMORY,
-         "Not enough memory.", true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        host.direct3dAvailable = true;
-        host.direct3d->adapters = {typicalAdapter()};
-        host.windowSystem.failCreate = false;
-        host.windowSystem.boxes.clear();
-        SetUp();
-        TestShell& app = makeShell();
-        c.arrange(host, app);
+struct CreateFailureCase {
+    const char* name;
+    void (*arrange)(FakeHost&, TestShell&);
+    HRESULT expected;
+    const char* text;
+    bool sceneInitRuns;
+};
 
-        EXPECT_EQ(c.expected, app.create(nullptr));
-        EXPECT_EQ(nullptr, app.direct3d);
-        EXPECT_EQ(nullptr, app.device);
-        EXPECT_EQ(1, display().referenceCount());
-        ASSERT_EQ(1u, windows().boxes.size());
-        const std::string& text = windows().boxes[0].text;
-        EXPECT_EQ(0u, text.find(c.text));
-        EXPECT_EQ(text.size() - std::strlen(ExitSuffix), text.rfind(ExitSuffix));
-        EXPECT_EQ(MB_ICONERROR, windows().boxes[0].type);
-        EXPECT_EQ(c.sceneInitRuns ? 1 : 0, eventCount("sceneInit"));
-        EXPECT_EQ(0, eventCount("newGame"));
-        // An exit error closes a window that exists, which ends the game's side as well.
-        EXPECT_FALSE(windows().exists);
-        EXPECT_EQ(c.sceneInitRuns ? 1 : 0, eventCount("shutdown"));
-    }
+const CreateFailureCase createFailureCases[] = {
+    {"no display system", [](FakeHost& h, TestShell&) { h.direct3dAvailable = false; }, makeStatus(0x82000001u),
+     "Could not initialize Direct3D. You may\n", false},
+    {"no adapters", [](FakeHost& h, TestShell&) { h.direct3d->adapters.clear(); }, makeStatus(0x82000003u),
+     "Could not find any compatible Direct3D\ndevices.", false},
+    {"no window", [](FakeHost& h, TestShell&) { h.windowSystem.failCreate = true; }, E_FAIL,
+     "Generic application error. Enable\ndebug output for detailed information.", false},
+    {"scene init fails", [](FakeHost&, TestShell& s) { s.sceneInitResult = E_OUTOFMEMORY; }, E_OUTOFMEMORY,
+     "Not enough memory.", true},
+};
+
+class CreateFailure : public AppShellTest, public testing::WithParamInterface<CreateFailureCase> {};
+
+TEST_P(CreateFailure, ShowsTheErrorAndReturnsItsCode) {
+    const CreateFailureCase& c = GetParam();
+    TestShell& app = makeShell();
+    c.arrange(host, app);
+
+    EXPECT_EQ(c.expected, app.create(nullptr));
+    EXPECT_EQ(nullptr, app.direct3d);
+    EXPECT_EQ(nullptr, app.device);
+    EXPECT_EQ(1, display().referenceCount());
+    ASSERT_EQ(1u, windows().boxes.size());
+    const std::string& text = windows().boxes[0].text;
+    EXPECT_EQ(0u, text.find(c.text));
+    EXPECT_EQ(text.size() - std::strlen(ExitSuffix), text.rfind(ExitSuffix));
+    EXPECT_EQ(MB_ICONERROR, windows().boxes[0].type);
+    EXPECT_EQ(c.sceneInitRuns ? 1 : 0, eventCount("sceneInit"));
+    EXPECT_EQ(0, eventCount("newGame"));
+    // An exit error closes a window that exists, which ends the game's side as well.
+    EXPECT_FALSE(windows().exists);
+    EXPECT_EQ(c.sceneInitRuns ? 1 : 0, eventCount("shutdown"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Failures, CreateFailure, testing::ValuesIn(createFailureCases), test::CaseName());
 
 TEST_F(AppShellTest, NestedPausesRestartTheClockOnlyAtTheLastUnpause) {
     TestShell& app = createdShell();
@@ -201,33 +200,34 @@ TEST_F(AppShellTest, LostDeviceDrawsNothingUntilItCanBeReset) {
     EXPECT_EQ(0, app.updates);
 }
 
-TEST_F(AppShellTest, DeviceReadyForResetIsResetWithTheCurrentDesktopFormatWhenWindowed) {
-    struct Case {
-        const char* name;
-        bool windowed;
-        D3DFORMAT expectedFormat;
-    };
-    // Windowed the back buffer follows the desktop; full screen it keeps the mode's format.
-    const Case cases[] = {{"windowed", true, D3DFMT_A8R8G8B8}, {"full screen", false, D3DFMT_R5G6B5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TearDown();
-        host.direct3d->adapters = {typicalAdapter()};
-        SetUp();
-        TestShell& app = createdShell(c.windowed);
-        // The desktop format changed while the device was lost.
-        display().adapters[0].desktop.Format = D3DFMT_A8R8G8B8;
-        lastDevice().cooperative = D3DERR_DEVICENOTRESET;
-        events().clear();
+struct ResetFormatCase {
+    const char* name;
+    bool windowed;
+    D3DFORMAT expectedFormat;
+};
 
-        EXPECT_EQ(S_OK, app.runFrame());
-        ASSERT_EQ(1u, lastDevice().resets.size());
-        EXPECT_EQ(c.expectedFormat, lastDevice().resets[0].BackBufferFormat);
-        EXPECT_EQ(c.windowed ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, app.catalog.adapters[0].desktopMode.Format);
-        EXPECT_EQ((std::vector<std::string>{"releaseDeviceResources", "Reset", "restoreDeviceResources"}), events());
-        EXPECT_EQ(0, app.updates);
-    }
+// Windowed the back buffer follows the desktop; full screen it keeps the mode's format.
+const ResetFormatCase resetFormatCases[] = {{"windowed", true, D3DFMT_A8R8G8B8}, {"full screen", false, D3DFMT_R5G6B5}};
+
+class DeviceReset : public AppShellTest, public testing::WithParamInterface<ResetFormatCase> {};
+
+TEST_P(DeviceReset, ReadyForResetIsResetWithTheCurrentDesktopFormatWhenWindowed) {
+    const ResetFormatCase& c = GetParam();
+    TestShell& app = createdShell(c.windowed);
+    // The desktop format changed while the device was lost.
+    display().adapters[0].desktop.Format = D3DFMT_A8R8G8B8;
+    lastDevice().cooperative = D3DERR_DEVICENOTRESET;
+    events().clear();
+
+    EXPECT_EQ(S_OK, app.runFrame());
+    ASSERT_EQ(1u, lastDevice().resets.size());
+    EXPECT_EQ(c.expectedFormat, lastDevice().resets[0].BackBufferFormat);
+    EXPECT_EQ(c.windowed ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, app.catalog.adapters[0].desktopMode.Format);
+    EXPECT_EQ((std::vector<std::string>{"releaseDeviceResources", "Reset", "restoreDeviceResources"}), events());
+    EXPECT_EQ(0, app.updates);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceReset, testing::ValuesIn(resetFormatCases), test::CaseName());
 
 TEST_F(AppShellTest, RunPlaysFramesUntilAFailedFrameClosesTheWindow) {
     TestShell& app = createdShell();
@@ -451,8 +451,7 @@ const MessageCase messageCases[] = {
     {"Close", WM_CLOSE, 0, W, true, true, false, 0, Effect::Closed},
 };
 
-INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::ValuesIn(messageCases),
-                         [](const ::testing::TestParamInfo<MessageCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, MessageTableTest, ::testing::ValuesIn(messageCases), test::CaseName());
 
 TEST_F(AppShellTest, MovingTheWindowResetsNothing) {
     TestShell& app = createdShell(true);

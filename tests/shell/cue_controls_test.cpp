@@ -1,6 +1,7 @@
 #include "shell/cue_controls.h"
 
 #include "shell_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith::fakes {
 namespace {
@@ -35,20 +36,30 @@ TEST_F(CueControlsTest, AMissingCueIsSkippedByEveryOperation) {
     EXPECT_FALSE(cuePlaying(nullptr));
 }
 
-TEST_F(CueControlsTest, ReplayStopsBeforeStartingOverButRestartDoesNot) {
-    struct Case {
-        void (*operation)(SoundCue*);
-        int stops;
-    };
-    for (const Case c : {Case{replayCue, 1}, Case{restartCue, 0}}) {
-        SoundCue& sound = playingCue();
-        c.operation(&sound);
-        EXPECT_EQ(c.stops, record->stops);
-        EXPECT_EQ(0u, record->position);
-        EXPECT_EQ(1, record->plays);
-        EXPECT_EQ(0u, record->lastPlayFlags);
-    }
+struct StartOverCase {
+    const char* name;
+    void (*operation)(SoundCue*);
+    int stops;
+};
+
+const StartOverCase startOverCases[] = {
+    {"replay stops first", replayCue, 1},
+    {"restart does not", restartCue, 0},
+};
+
+class StartOver : public CueControlsTest, public testing::WithParamInterface<StartOverCase> {};
+
+TEST_P(StartOver, ReplayStopsBeforeStartingOverButRestartDoesNot) {
+    const StartOverCase& c = GetParam();
+    SoundCue& sound = playingCue();
+    c.operation(&sound);
+    EXPECT_EQ(c.stops, record->stops);
+    EXPECT_EQ(0u, record->position);
+    EXPECT_EQ(1, record->plays);
+    EXPECT_EQ(0u, record->lastPlayFlags);
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, StartOver, testing::ValuesIn(startOverCases), test::CaseName());
 
 TEST_F(CueControlsTest, LoopPlaysLoopingAndStopKeepsThePosition) {
     SoundCue& sound = playingCue();

@@ -1,6 +1,7 @@
 #include "shell/frame_timer.h"
 
 #include "shell_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith::fakes {
 namespace {
@@ -47,34 +48,37 @@ TEST_F(FrameTimerTest, TimeBeforeAStopIsNotCarriedPastTheNextStart) {
     EXPECT_DOUBLE_EQ(0.05, timer.elapsed());
 }
 
-TEST_F(FrameTimerTest, FallsBackToMillisecondClockWithoutCounterFrequency) {
-    struct Case {
-        const char* name;
-        bool frequencyWorks;
-        int64_t frequency;
-    };
-    const Case cases[] = {{"query fails", false, 1000}, {"zero frequency", true, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        windows().frequencyWorks = c.frequencyWorks;
-        windows().frequency = c.frequency;
-        windows().frequencyQueries = 0;
-        windows().counter = 123456;
-        windows().millisecondClock = 2000;
-        FrameTimer timer;
-        timer.start();
-        windows().counter = 999999;
-        windows().millisecondClock = 2125;
-        EXPECT_DOUBLE_EQ(2.125 - 2.0, timer.elapsed());
-        timer.stop();
-        windows().millisecondClock = 3000;
-        EXPECT_EQ(0.0, timer.elapsed());
-        timer.start();
-        windows().millisecondClock = 3040;
-        EXPECT_DOUBLE_EQ(3.04 - 3.0, timer.elapsed());
-        EXPECT_EQ(1, windows().frequencyQueries);
-    }
+struct NoFrequencyCase {
+    const char* name;
+    bool frequencyWorks;
+    int64_t frequency;
+};
+
+const NoFrequencyCase noFrequencyCases[] = {{"query fails", false, 1000}, {"zero frequency", true, 0}};
+
+class FrameTimerWithoutFrequency : public FrameTimerTest, public testing::WithParamInterface<NoFrequencyCase> {};
+
+TEST_P(FrameTimerWithoutFrequency, FallsBackToMillisecondClock) {
+    const NoFrequencyCase& c = GetParam();
+    windows().frequencyWorks = c.frequencyWorks;
+    windows().frequency = c.frequency;
+    windows().counter = 123456;
+    windows().millisecondClock = 2000;
+    FrameTimer timer;
+    timer.start();
+    windows().counter = 999999;
+    windows().millisecondClock = 2125;
+    EXPECT_DOUBLE_EQ(2.125 - 2.0, timer.elapsed());
+    timer.stop();
+    windows().millisecondClock = 3000;
+    EXPECT_EQ(0.0, timer.elapsed());
+    timer.start();
+    windows().millisecondClock = 3040;
+    EXPECT_DOUBLE_EQ(3.04 - 3.0, timer.elapsed());
+    EXPECT_EQ(1, windows().frequencyQueries);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counters, FrameTimerWithoutFrequency, testing::ValuesIn(noFrequencyCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith::fakes

@@ -4,6 +4,7 @@
 #include "platform/random.h"
 #include "shell/sound_bank.h"
 #include "shell/sound_cue_observer.h"
+#include "support/case_name.h"
 #include "wave_bytes.h"
 
 #include <gtest/gtest.h>
@@ -180,30 +181,35 @@ TEST_F(HeadlessCueTest, FrequencyMovesThePositionFasterAndNeedsItsControl) {
     EXPECT_EQ(DSERR_CONTROLUNAVAIL, cue->buffer(0)->SetFrequency(44100));
 }
 
-TEST_F(HeadlessCueTest, CreateCueLeavesTheCueEmptyForFilesItCannotPlay) {
+struct UnplayableCase {
+    const char* name;
+    Bytes file;
+    HRESULT expected;
+};
+
+std::vector<UnplayableCase> unplayableCases() {
     Bytes adpcm = formatFields(2, 1, 22050, 4);
     put16(adpcm, 0);
-    struct Case {
-        const char* name;
-        Bytes file;
-        HRESULT expected;
-    };
-    const Case cases[] = {
+    return {
         {"not a wave", pattern(100), E_FAIL},
-        {"data declaring 4 GB", riffWave({chunk("fmt ", formatFields(1, 1, 22050, 16)),
-                                          chunk("data", pattern(64), 0xFFFFFFFF)}),
-         E_FAIL},
+        {"data declaring 4 GB",
+         riffWave({chunk("fmt ", formatFields(1, 1, 22050, 16)), chunk("data", pattern(64), 0xFFFFFFFF)}), E_FAIL},
         {"empty data", pcmWave(1, 22050, 16, {}), E_FAIL},
         {"a format no device plays", riffWave({chunk("fmt ", adpcm), chunk("data", pattern(64))}), DSERR_BADFORMAT},
         {"24-bit samples", pcmWave(1, 22050, 24, pattern(60)), DSERR_BADFORMAT},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SoundCue* made = reinterpret_cast<SoundCue*>(static_cast<uintptr_t>(0x10));
-        EXPECT_EQ(c.expected, bank.createCue(&made, folder.write("bad.wav", c.file).c_str(), 0, GUID_NULL, 5));
-        EXPECT_EQ(nullptr, made);
-    }
 }
+
+class HeadlessUnplayableCue : public HeadlessCueTest, public testing::WithParamInterface<UnplayableCase> {};
+
+TEST_P(HeadlessUnplayableCue, CreateCueLeavesTheCueEmpty) {
+    const UnplayableCase& c = GetParam();
+    SoundCue* made = reinterpret_cast<SoundCue*>(static_cast<uintptr_t>(0x10));
+    EXPECT_EQ(c.expected, bank.createCue(&made, folder.write("bad.wav", c.file).c_str(), 0, GUID_NULL, 5));
+    EXPECT_EQ(nullptr, made);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeadlessUnplayableCue, testing::ValuesIn(unplayableCases()), CaseName());
 
 TEST_F(HeadlessCueTest, WithoutADeviceTheBankStaysSilent) {
     host.audio.setDeviceAvailable(false);

@@ -1,6 +1,7 @@
 #include "shell/sound_cue.h"
 
 #include "shell_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith::fakes {
 namespace {
@@ -115,48 +116,63 @@ TEST_F(SoundCueTest, CueWithoutBuffersRefusesEverything) {
     EXPECT_EQ(nullptr, sound.freeBuffer());
 }
 
-TEST_F(SoundCueTest, RestoreBringsBackALostBuffer) {
-    struct Case {
-        const char* name;
-        DWORD status;
-        HRESULT statusResult;
-        std::deque<HRESULT> script;
-        HRESULT steady;
-        HRESULT expected;
-        bool restored;
-        int restores;
-        int sleeps;
-    };
-    const Case cases[] = {
-        {"not lost", 0, S_OK, {}, S_OK, S_FALSE, false, 0, 0},
-        {"status fails", DSBSTATUS_BUFFERLOST, DSERR_INVALIDCALL, {}, S_OK, DSERR_INVALIDCALL, false, 0, 0},
-        {"restored at once", DSBSTATUS_BUFFERLOST, S_OK, {}, S_OK, S_OK, true, 1, 0},
-        {"waits while still lost", DSBSTATUS_BUFFERLOST, S_OK, {DSERR_BUFFERLOST, DSERR_BUFFERLOST}, S_OK, S_OK,
-         true, 3, 2},
-        {"retries other failures", DSBSTATUS_BUFFERLOST, S_OK, {E_FAIL, E_FAIL, E_FAIL}, S_OK, S_OK, true, 4, 0},
-        {"gives up after 100 retries", DSBSTATUS_BUFFERLOST, S_OK, {DSERR_BUFFERLOST}, E_OUTOFMEMORY, E_OUTOFMEMORY,
-         false, 102, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        records.clear();
-        windows().sleeps = 0;
-        windows().slept = 0;
-        SoundCue& sound = makeCue(1);
-        BufferRecord& record = *records[0];
-        record.status = c.status;
-        record.statusResult = c.statusResult;
-        record.restoreScript = c.script;
-        record.restoreResult = c.steady;
+struct RestoreCase {
+    const char* name;
+    DWORD status;
+    HRESULT statusResult;
+    std::deque<HRESULT> script;
+    HRESULT steady;
+    HRESULT expected;
+    bool restored;
+    int restores;
+    int sleeps;
+};
 
-        bool restored = !c.restored;
-        EXPECT_EQ(c.expected, sound.restoreBuffer(sound.buffer(0), &restored));
-        EXPECT_EQ(c.restored, restored);
-        EXPECT_EQ(c.restores, record.restores);
-        EXPECT_EQ(c.sleeps, windows().sleeps);
-        EXPECT_EQ(static_cast<DWORD>(c.sleeps) * 10u, windows().slept);
-    }
+const RestoreCase restoreCases[] = {
+    {"not lost", 0, S_OK, {}, S_OK, S_FALSE, false, 0, 0},
+    {"status fails", DSBSTATUS_BUFFERLOST, DSERR_INVALIDCALL, {}, S_OK, DSERR_INVALIDCALL, false, 0, 0},
+    {"restored at once", DSBSTATUS_BUFFERLOST, S_OK, {}, S_OK, S_OK, true, 1, 0},
+    {"waits while still lost",
+     DSBSTATUS_BUFFERLOST,
+     S_OK,
+     {DSERR_BUFFERLOST, DSERR_BUFFERLOST},
+     S_OK,
+     S_OK,
+     true,
+     3,
+     2},
+    {"retries other failures", DSBSTATUS_BUFFERLOST, S_OK, {E_FAIL, E_FAIL, E_FAIL}, S_OK, S_OK, true, 4, 0},
+    {"gives up after 100 retries",
+     DSBSTATUS_BUFFERLOST,
+     S_OK,
+     {DSERR_BUFFERLOST},
+     E_OUTOFMEMORY,
+     E_OUTOFMEMORY,
+     false,
+     102,
+     1},
+};
+
+class SoundCueRestore : public SoundCueTest, public testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(SoundCueRestore, BringsBackALostBuffer) {
+    const RestoreCase& c = GetParam();
+    SoundCue& sound = makeCue(1);
+    BufferRecord& record = *records[0];
+    record.status = c.status;
+    record.statusResult = c.statusResult;
+    record.restoreScript = c.script;
+    record.restoreResult = c.steady;
+
+    bool restored = !c.restored;
+    EXPECT_EQ(c.expected, sound.restoreBuffer(sound.buffer(0), &restored));
+    EXPECT_EQ(c.restored, restored);
+    EXPECT_EQ(c.restores, record.restores);
+    EXPECT_EQ(c.sleeps, windows().sleeps);
+    EXPECT_EQ(static_cast<DWORD>(c.sleeps) * 10u, windows().slept);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buffers, SoundCueRestore, testing::ValuesIn(restoreCases), test::CaseName());
 
 TEST_F(SoundCueTest, PlayOnALostBufferRestoresAndRefillsItFirst) {
     SoundCue& sound = makeCue(2);

@@ -1,5 +1,6 @@
 #include "shell/wave_reader.h"
 
+#include "support/case_name.h"
 #include "wave_bytes.h"
 
 #include <gtest/gtest.h>
@@ -31,61 +32,90 @@ protected:
     }
 };
 
-TEST_F(WaveReaderTest, ReadsPcmFormatsAndTheirSamples) {
-    struct Case {
-        uint16_t channels;
-        uint32_t rate;
-        uint16_t bits;
-        size_t bytes;
-    };
-    // 20000 bytes run past the file's I/O buffer, so the reads refill it.
-    const Case cases[] = {{1, 22050, 8, 301}, {1, 44100, 16, 20000}, {2, 11025, 8, 20000}, {2, 22050, 16, 4000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.channels << " channels, " << c.bits << " bits");
-        const Bytes samples = pattern(c.bytes);
-        const std::string file = folder.write("pcm.wav", pcmWave(c.channels, c.rate, c.bits, samples));
+struct PcmCase {
+    const char* name;
+    uint16_t channels;
+    uint32_t rate;
+    uint16_t bits;
+    size_t bytes;
+};
 
-        ASSERT_EQ(S_OK, reader.open(file.c_str()));
-        ASSERT_NE(nullptr, reader.format());
-        const WAVEFORMATEX& format = *reader.format();
-        EXPECT_EQ(WAVE_FORMAT_PCM, format.wFormatTag);
-        EXPECT_EQ(c.channels, format.nChannels);
-        EXPECT_EQ(c.rate, format.nSamplesPerSec);
-        EXPECT_EQ(c.bits, format.wBitsPerSample);
-        EXPECT_EQ(c.channels * c.bits / 8, format.nBlockAlign);
-        EXPECT_EQ(c.rate * format.nBlockAlign, format.nAvgBytesPerSec);
-        EXPECT_EQ(0u, format.cbSize);
-        EXPECT_EQ(c.bytes, reader.dataSize());
+// 20000 bytes run past the file's I/O buffer, so the reads refill it.
+const PcmCase pcmCases[] = {
+    {"8-bit mono", 1, 22050, 8, 301},
+    {"16-bit mono past the buffer", 1, 44100, 16, 20000},
+    {"8-bit stereo past the buffer", 2, 11025, 8, 20000},
+    {"16-bit stereo", 2, 22050, 16, 4000},
+};
 
-        EXPECT_EQ(samples, readAll(777));
-        // Back at the start with the whole chunk to read again.
-        ASSERT_EQ(S_OK, reader.seekToData());
-        EXPECT_EQ(samples, readAll(static_cast<DWORD>(c.bytes) + 100));
-    }
+class WavePcm : public WaveReaderTest, public testing::WithParamInterface<PcmCase> {};
+
+TEST_P(WavePcm, ReadsTheFormatAndItsSamples) {
+    const PcmCase& c = GetParam();
+    const Bytes samples = pattern(c.bytes);
+    const std::string file = folder.write("pcm.wav", pcmWave(c.channels, c.rate, c.bits, samples));
+
+    ASSERT_EQ(S_OK, reader.open(file.c_str()));
+    ASSERT_NE(nullptr, reader.format());
+    const WAVEFORMATEX& format = *reader.format();
+    EXPECT_EQ(WAVE_FORMAT_PCM, format.wFormatTag);
+    EXPECT_EQ(c.channels, format.nChannels);
+    EXPECT_EQ(c.rate, format.nSamplesPerSec);
+    EXPECT_EQ(c.bits, format.wBitsPerSample);
+    EXPECT_EQ(c.channels * c.bits / 8, format.nBlockAlign);
+    EXPECT_EQ(c.rate * format.nBlockAlign, format.nAvgBytesPerSec);
+    EXPECT_EQ(0u, format.cbSize);
+    EXPECT_EQ(c.bytes, reader.dataSize());
+
+    EXPECT_EQ(samples, readAll(777));
+    // Back at the start with the whole chunk to read again.
+    ASSERT_EQ(S_OK, reader.seekToData());
+    EXPECT_EQ(samples, readAll(static_cast<DWORD>(c.bytes) + 100));
 }
 
-TEST_F(WaveReaderTest, NonPcmFormatsKeepTheirExtraBytes) {
-    struct Case {
-        const char* name;
-        Bytes extra;
-    };
-    const Case cases[] = {{"no extra bytes", {}}, {"four extra bytes", {0xDE, 0xAD, 0xBE, 0xEF}}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Bytes fmt = formatFields(2, 1, 22050, 4);
-        put16(fmt, static_cast<uint16_t>(c.extra.size()));
-        fmt.insert(fmt.end(), c.extra.begin(), c.extra.end());
-        const std::string file = folder.write("adpcm.wav", riffWave({chunk("fmt ", fmt), chunk("data", pattern(64))}));
+INSTANTIATE_TEST_SUITE_P(Formats, WavePcm, testing::ValuesIn(pcmCases), CaseName());
 
-        ASSERT_EQ(S_OK, reader.open(file.c_str()));
-        ASSERT_NE(nullptr, reader.format());
-        EXPECT_EQ(2u, reader.format()->wFormatTag);
-        EXPECT_EQ(c.extra.size(), reader.format()->cbSize);
-        const BYTE* extra = reinterpret_cast<const BYTE*>(reader.format()) + sizeof(WAVEFORMATEX);
-        EXPECT_EQ(c.extra, Bytes(extra, extra + reader.format()->cbSize));
-        EXPECT_EQ(64u, reader.dataSize());
-    }
+TEST_F(WaveReaderTest, AnOpenReaderOpensAnotherFileInItsPlace) {
+    const Bytes first = pattern(301);
+    ASSERT_EQ(S_OK, reader.open(folder.write("first.wav", pcmWave(1, 22050, 8, first)).c_str()));
+    EXPECT_EQ(first, readAll(100));
+
+    const Bytes second = pattern(4000);
+    ASSERT_EQ(S_OK, reader.open(folder.write("second.wav", pcmWave(2, 44100, 16, second)).c_str()));
+    ASSERT_NE(nullptr, reader.format());
+    EXPECT_EQ(2u, reader.format()->nChannels);
+    EXPECT_EQ(44100u, reader.format()->nSamplesPerSec);
+    EXPECT_EQ(16u, reader.format()->wBitsPerSample);
+    EXPECT_EQ(4000u, reader.dataSize());
+    EXPECT_EQ(second, readAll(777));
 }
+
+struct ExtraBytesCase {
+    const char* name;
+    Bytes extra;
+};
+
+const ExtraBytesCase extraBytesCases[] = {{"no extra bytes", {}}, {"four extra bytes", {0xDE, 0xAD, 0xBE, 0xEF}}};
+
+class WaveNonPcm : public WaveReaderTest, public testing::WithParamInterface<ExtraBytesCase> {};
+
+TEST_P(WaveNonPcm, FormatsKeepTheirExtraBytes) {
+    const ExtraBytesCase& c = GetParam();
+    Bytes fmt = formatFields(2, 1, 22050, 4);
+    put16(fmt, static_cast<uint16_t>(c.extra.size()));
+    fmt.insert(fmt.end(), c.extra.begin(), c.extra.end());
+    const std::string file = folder.write("adpcm.wav", riffWave({chunk("fmt ", fmt), chunk("data", pattern(64))}));
+
+    ASSERT_EQ(S_OK, reader.open(file.c_str()));
+    ASSERT_NE(nullptr, reader.format());
+    EXPECT_EQ(2u, reader.format()->wFormatTag);
+    EXPECT_EQ(c.extra.size(), reader.format()->cbSize);
+    const BYTE* extra = reinterpret_cast<const BYTE*>(reader.format()) + sizeof(WAVEFORMATEX);
+    EXPECT_EQ(c.extra, Bytes(extra, extra + reader.format()->cbSize));
+    EXPECT_EQ(64u, reader.dataSize());
+}
+
+INSTANTIATE_TEST_SUITE_P(ExtraBytes, WaveNonPcm, testing::ValuesIn(extraBytesCases), CaseName());
 
 TEST_F(WaveReaderTest, SkipsOtherChunksAndTheirPadBytes) {
     // An odd "LIST" and an odd "junk" chunk before the format, an odd data chunk at the end
@@ -106,7 +136,13 @@ TEST_F(WaveReaderTest, ARiffSizeBeyondTheFileIsReadAsFarAsTheFileGoes) {
     EXPECT_EQ(samples, readAll(64));
 }
 
-TEST_F(WaveReaderTest, RefusesMalformedFiles) {
+struct MalformedCase {
+    const char* name;
+    Bytes file;
+    HRESULT expected;
+};
+
+std::vector<MalformedCase> malformedCases() {
     const Bytes fmt16 = formatFields(1, 1, 22050, 16);
     const Bytes data = chunk("data", pattern(64));
     Bytes fmt14(fmt16.begin(), fmt16.begin() + 14);
@@ -118,13 +154,7 @@ TEST_F(WaveReaderTest, RefusesMalformedFiles) {
     Bytes notRiff = riffWave({chunk("fmt ", fmt16), data});
     std::memcpy(notRiff.data(), "RIFX", 4);
     const Bytes whole = riffWave({chunk("fmt ", fmt16), data});
-
-    struct Case {
-        const char* name;
-        Bytes file;
-        HRESULT expected;
-    };
-    const Case cases[] = {
+    return {
         {"empty file", {}, E_FAIL},
         {"only part of the header", Bytes(whole.begin(), whole.begin() + 10), E_FAIL},
         {"first chunk not RIFF", notRiff, E_FAIL},
@@ -132,26 +162,40 @@ TEST_F(WaveReaderTest, RefusesMalformedFiles) {
         {"fmt chunk of 14 bytes", riffWave({chunk("fmt ", fmt14), data}), E_FAIL},
         {"no fmt chunk", riffWave({data}), E_FAIL},
         {"no data chunk", riffWave({chunk("fmt ", fmt16)}), E_FAIL},
-        {"data chunk declaring 4 GB", riffWave({chunk("fmt ", fmt16), chunk("data", pattern(64), 0xFFFFFFFF)}),
-         E_FAIL},
+        {"data chunk declaring 4 GB", riffWave({chunk("fmt ", fmt16), chunk("data", pattern(64), 0xFFFFFFFF)}), E_FAIL},
         {"data cut short", Bytes(whole.begin(), whole.end() - 10), E_FAIL},
-        {"chunk before data declaring 4 GB", riffWave({chunk("fmt ", fmt16), chunk("junk", pattern(4), 0xFFFFFFF0),
-                                                       data}),
-         E_FAIL},
+        {"chunk before data declaring 4 GB",
+         riffWave({chunk("fmt ", fmt16), chunk("junk", pattern(4), 0xFFFFFFF0), data}), E_FAIL},
         {"fmt chunk declaring more than the file", riffWave({chunk("fmt ", fmt16, 0x10000)}), E_FAIL},
         {"non-PCM without its extra size", riffWave({chunk("fmt ", nonPcmNoExtraSize), data}), E_FAIL},
         {"non-PCM extra size beyond its chunk", riffWave({chunk("fmt ", nonPcmHugeExtra), data}), E_FAIL},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.expected, reader.open(folder.write("bad.wav", c.file).c_str()));
-        EXPECT_EQ(0u, reader.dataSize());
-        DWORD got = 5;
-        BYTE byte = 0;
-        // Nothing to read from a failed open.
-        if (SUCCEEDED(reader.read(&byte, 1, &got))) {
-            EXPECT_EQ(0u, got);
-        }
+}
+
+class WaveMalformed : public WaveReaderTest, public testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(WaveMalformed, IsRefused) {
+    const MalformedCase& c = GetParam();
+    EXPECT_EQ(c.expected, reader.open(folder.write("bad.wav", c.file).c_str()));
+    EXPECT_EQ(0u, reader.dataSize());
+    DWORD got = 5;
+    BYTE byte = 0;
+    // Nothing to read from a failed open.
+    if (SUCCEEDED(reader.read(&byte, 1, &got))) {
+        EXPECT_EQ(0u, got);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WaveMalformed, testing::ValuesIn(malformedCases()), CaseName());
+
+TEST_F(WaveReaderTest, AFailedOpenAfterAGoodOneLeavesNothingToRead) {
+    ASSERT_EQ(S_OK, reader.open(folder.write("good.wav", pcmWave(1, 22050, 16, pattern(64))).c_str()));
+    EXPECT_EQ(E_FAIL, reader.open(folder.write("bad.wav", Bytes{}).c_str()));
+    EXPECT_EQ(0u, reader.dataSize());
+    DWORD got = 5;
+    BYTE byte = 0;
+    if (SUCCEEDED(reader.read(&byte, 1, &got))) {
+        EXPECT_EQ(0u, got);
     }
 }
 

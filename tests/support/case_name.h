@@ -33,4 +33,14 @@ struct CaseName {
     }
 };
 
+// For cases whose own text names them, a script or a command line, named by that member:
+// test::CaseNameFrom<&ScriptCase::script>().
+template <auto Member>
+struct CaseNameFrom {
+    template <typename Case>
+    std::string operator()(const testing::TestParamInfo<Case>& info) const {
+        return identifierOf(info.param.*Member);
+    }
+};
+
 }  // namespace zarnith::test

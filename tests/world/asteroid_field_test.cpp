@@ -5,6 +5,8 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/case_name.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -143,36 +145,42 @@ TEST(AsteroidSpawnTest, FragmentOnAFullTableChangesNothing) {
     }
 }
 
-TEST(AsteroidUpdateTest, LeashWrapsOnlyBeyond256Units) {
-    struct Case {
-        const char* name;
-        Vec3 position;
-        Vec3 centre;
-        bool moved;
-    };
-    const Case cases[] = {
-        {"exactly 256 along +x", {256.0f, 0.0f, 0.0f}, {}, false},
-        {"256.5 along +x", {256.5f, 0.0f, 0.0f}, {}, true},
-        {"exactly 256 from an offset centre", {10.0f, 256.0f + 20.0f, 0.0f}, {10.0f, 20.0f, 0.0f}, false},
-        {"beyond along a diagonal", {200.0f, -200.0f, 5.0f}, {1.0f, 2.0f, 3.0f}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        AsteroidField field;
-        Asteroid& a = field.slots[7];
-        a.alive = 1;
-        a.position = c.position;
-        EXPECT_TRUE(field.update(0.02f, c.centre));  // no velocity: only the leash moves it
-        if (!c.moved) {
-            expectVec(a.position, c.position.x, c.position.y, c.position.z);
-            continue;
-        }
-        const float dx = c.position.x - c.centre.x;
-        const float dy = c.position.y - c.centre.y;
-        const float dz = c.position.z - c.centre.z;
-        expectVec(a.position, c.centre.x + dx * -0.98f, c.centre.y + dy * -0.98f, c.centre.z + dz * -0.98f);
-    }
+struct AsteroidLeashCase {
+    const char* name;
+    Vec3 position;
+    Vec3 centre;
+    bool moved;
+};
 
+const AsteroidLeashCase asteroidLeashCases[] = {
+    {"exactly 256 along +x", {256.0f, 0.0f, 0.0f}, {}, false},
+    {"256.5 along +x", {256.5f, 0.0f, 0.0f}, {}, true},
+    {"exactly 256 from an offset centre", {10.0f, 256.0f + 20.0f, 0.0f}, {10.0f, 20.0f, 0.0f}, false},
+    {"beyond along a diagonal", {200.0f, -200.0f, 5.0f}, {1.0f, 2.0f, 3.0f}, true},
+};
+
+class AsteroidLeash : public testing::TestWithParam<AsteroidLeashCase> {};
+
+TEST_P(AsteroidLeash, WrapsOnlyBeyond256Units) {
+    const AsteroidLeashCase& c = GetParam();
+    AsteroidField field;
+    Asteroid& a = field.slots[7];
+    a.alive = 1;
+    a.position = c.position;
+    EXPECT_TRUE(field.update(0.02f, c.centre));  // no velocity: only the leash moves it
+    if (!c.moved) {
+        expectVec(a.position, c.position.x, c.position.y, c.position.z);
+        return;
+    }
+    const float dx = c.position.x - c.centre.x;
+    const float dy = c.position.y - c.centre.y;
+    const float dz = c.position.z - c.centre.z;
+    expectVec(a.position, c.centre.x + dx * -0.98f, c.centre.y + dy * -0.98f, c.centre.z + dz * -0.98f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, AsteroidLeash, testing::ValuesIn(asteroidLeashCases), test::CaseName());
+
+TEST(AsteroidUpdateTest, LeashPutsAnAsteroidAt256AndAHalfNear251OnTheOtherSide) {
     AsteroidField field;
     field.slots[0].alive = 1;
     field.slots[0].position = Vec3{256.5f, 0.0f, 0.0f};
@@ -180,30 +188,35 @@ TEST(AsteroidUpdateTest, LeashWrapsOnlyBeyond256Units) {
     EXPECT_NEAR(field.slots[0].position.x, -251.37, 1e-4);
 }
 
-TEST(AsteroidUpdateTest, MovesBySecondsAndWrapsTheTumbleAngle) {
-    struct Case {
-        float angle;
-        float rate;
-        float expected;
-    };
-    const Case cases[] = {
-        {6.2831855f, 0.0f, 6.2831855f},             // exactly 2 pi stays
-        {6.3f, 0.1f, 6.4f - 6.2831855f},            // above wraps down
-        {0.05f, -0.15f, -0.1f + 6.2831855f},        // below zero wraps up
-        {0.0f, 0.0f, 0.0f},                         // exactly 0 stays
-        {3.0f, 0.16333334f, 3.0f + 0.16333334f},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.angle);
-        AsteroidField field;
-        Asteroid& a = field.slots[0];
-        a.alive = 1;
-        a.spinAngle = c.angle;
-        a.spinRate = c.rate;
-        field.update(0.02f, Vec3{});
-        EXPECT_FLOAT_EQ(a.spinAngle, c.expected);
-    }
+struct TumbleCase {
+    const char* name;
+    float angle;
+    float rate;
+    float expected;
+};
 
+const TumbleCase tumbleCases[] = {
+    {"exactly 2 pi stays", 6.2831855f, 0.0f, 6.2831855f},       {"above wraps down", 6.3f, 0.1f, 6.4f - 6.2831855f},
+    {"below zero wraps up", 0.05f, -0.15f, -0.1f + 6.2831855f}, {"exactly 0 stays", 0.0f, 0.0f, 0.0f},
+    {"within the turn", 3.0f, 0.16333334f, 3.0f + 0.16333334f},
+};
+
+class AsteroidTumble : public testing::TestWithParam<TumbleCase> {};
+
+TEST_P(AsteroidTumble, WrapsTheAngleIntoOneTurn) {
+    const TumbleCase& c = GetParam();
+    AsteroidField field;
+    Asteroid& a = field.slots[0];
+    a.alive = 1;
+    a.spinAngle = c.angle;
+    a.spinRate = c.rate;
+    field.update(0.02f, Vec3{});
+    EXPECT_FLOAT_EQ(a.spinAngle, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, AsteroidTumble, testing::ValuesIn(tumbleCases), test::CaseName());
+
+TEST(AsteroidUpdateTest, MovesBySecondsAndTumblesByFrames) {
     // The tumble counts frames: the same turn per update whatever its length.
     AsteroidField field;
     field.slots[2].alive = 1;
@@ -234,11 +247,11 @@ TEST(AsteroidUpdateTest, NearestDistanceSkipsFreeSlots) {
 
 // Drawing: every mesh gets one material whose red diffuse names it, so the log shows which
 // mesh was drawn under which world transform.
+constexpr float TargetTag = 20.0f;
+constexpr float LeadTag = 30.0f;
+
 class AsteroidDrawTest : public test::RecordingFixture {
 protected:
-    static constexpr float TargetTag = 20.0f;
-    static constexpr float LeadTag = 30.0f;
-
     void SetUp() override {
         RecordingFixture::SetUp();
         field.device = device;
@@ -276,8 +289,7 @@ protected:
     }
 
     static void expectMatrixNear(const Mat44& actual, const Mat44& expected) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4) << r << "," << c;
+        test::expectMatrixNear(actual, expected, 1e-4);
     }
 
     Asteroid& add(int slot, Vec3 position, uint32_t sizeClass, int32_t kind = 0) {
@@ -290,34 +302,38 @@ protected:
     }
 
     AsteroidField field;
-    Mat44 identity = [] {
-        Mat44 m;
-        D3DXMatrixIdentity(&m);
-        return m;
-    }();
+    Mat44 identity = test::identity();
 };
 
-TEST_F(AsteroidDrawTest, CullsWithTheClassRadius) {
-    // Through an identity view-projection a point at depth 0.5 is on screen while
-    // x < 1 + 0.5 x 3 x (4 / class).
-    struct Case {
-        float x;
-        uint32_t sizeClass;
-        bool drawn;
-    };
-    const Case cases[] = {
-        {6.99f, 1, true}, {7.0f, 1, false}, {3.99f, 2, true}, {4.0f, 2, false}, {2.49f, 4, true},
-        {2.5f, 4, false}, {2.1f, 5, true},  {2.3f, 5, false}, {0.0f, 3, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        device->clearLog();
-        field.slots[0] = Asteroid{};
-        add(0, Vec3{c.x, 0.0f, 0.5f}, c.sizeClass);
-        field.draw(identity);
-        EXPECT_EQ(drawn().size(), c.drawn ? 1u : 0u);
-    }
-    device->clearLog();
+// Through an identity view-projection a point at depth 0.5 is on screen while
+// x < 1 + 0.5 x 3 x (4 / class).
+struct AsteroidCullCase {
+    const char* name;
+    float x;
+    uint32_t sizeClass;
+    bool drawn;
+};
+
+const AsteroidCullCase asteroidCullCases[] = {
+    {"class 1 just inside", 6.99f, 1, true},  {"class 1 at the edge", 7.0f, 1, false},
+    {"class 2 just inside", 3.99f, 2, true},  {"class 2 at the edge", 4.0f, 2, false},
+    {"class 4 just inside", 2.49f, 4, true},  {"class 4 at the edge", 2.5f, 4, false},
+    {"class 5 inside", 2.1f, 5, true},        {"class 5 outside", 2.3f, 5, false},
+    {"class 3 in the middle", 0.0f, 3, true},
+};
+
+class AsteroidCull : public AsteroidDrawTest, public testing::WithParamInterface<AsteroidCullCase> {};
+
+TEST_P(AsteroidCull, WithTheClassRadius) {
+    const AsteroidCullCase& c = GetParam();
+    add(0, Vec3{c.x, 0.0f, 0.5f}, c.sizeClass);
+    field.draw(identity);
+    EXPECT_EQ(drawn().size(), c.drawn ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, AsteroidCull, testing::ValuesIn(asteroidCullCases), test::CaseName());
+
+TEST_F(AsteroidDrawTest, CullsAnAsteroidAtTheEye) {
     add(0, Vec3{0.0f, 0.0f, 0.0f}, 1);  // at the eye: depth 0 is never on screen
     field.draw(identity);
     EXPECT_EQ(device->countOf(DeviceOp::SetTransform), 0u);
@@ -379,21 +395,30 @@ protected:
     Mat44 noTurn = identity;
 };
 
-TEST_F(AsteroidMarkerTest, OnlyAsteroidsAtLeast32UnitsAwayGetMarkers) {
-    struct Case {
-        float z;
-        size_t markers;
-    };
-    const Case cases[] = {{31.9f, 0}, {32.0f, 2}, {40.0f, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.z);
-        device->clearLog();
-        add(0, Vec3{0.0f, 0.0f, c.z}, 1);
-        field.drawTargetMarkers(viewProj, Vec3{}, noTurn, 0.0f);
-        EXPECT_EQ(drawn().size(), c.markers);
-    }
-    // The distance is measured from the player, not the origin.
-    device->clearLog();
+struct MarkerDistanceCase {
+    const char* name;
+    float z;
+    size_t markers;
+};
+
+const MarkerDistanceCase markerDistanceCases[] = {
+    {"just under 32", 31.9f, 0},
+    {"exactly 32", 32.0f, 2},
+    {"40", 40.0f, 2},
+};
+
+class AsteroidMarkerDistance : public AsteroidMarkerTest, public testing::WithParamInterface<MarkerDistanceCase> {};
+
+TEST_P(AsteroidMarkerDistance, OnlyAsteroidsAtLeast32UnitsAwayGetMarkers) {
+    const MarkerDistanceCase& c = GetParam();
+    add(0, Vec3{0.0f, 0.0f, c.z}, 1);
+    field.drawTargetMarkers(viewProj, Vec3{}, noTurn, 0.0f);
+    EXPECT_EQ(drawn().size(), c.markers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, AsteroidMarkerDistance, testing::ValuesIn(markerDistanceCases), test::CaseName());
+
+TEST_F(AsteroidMarkerTest, TheMarkerDistanceIsMeasuredFromThePlayer) {
     add(0, Vec3{0.0f, 0.0f, 40.0f}, 1);
     field.drawTargetMarkers(viewProj, Vec3{0.0f, 0.0f, 10.0f}, noTurn, 0.0f);
     EXPECT_EQ(drawn().size(), 0u);
@@ -426,30 +451,33 @@ TEST_F(AsteroidMarkerTest, LeadMarkerSitsWhereAPlayerBoltMeetsTheAsteroid) {
     EXPECT_GT(aimX, 2.5f);
 }
 
-TEST_F(AsteroidMarkerTest, EachMarkerHasItsOwnOnScreenTest) {
-    // At depth 0.5 the markers' margin reaches x = 13 x 64 = 832 units either side.
-    struct Case {
-        const char* name;
-        Vec3 position;
-        Vec3 velocity;
-        float expectedTag;
-    };
-    const Case cases[] = {
-        // Off to the side, drifting inwards: only its meeting point (about x = -708) shows.
-        {"lead only", {-850.0f, 0.0f, 32.0f}, {20.0f, 0.0f, 0.0f}, LeadTag},
-        // Ahead but faster than a bolt: the meeting point runs off the screen.
-        {"target only", {0.0f, 0.0f, 40.0f}, {500.0f, 0.0f, 0.0f}, TargetTag},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        device->clearLog();
-        add(0, c.position, 1).velocity = c.velocity;
-        field.drawTargetMarkers(viewProj, Vec3{}, noTurn, 0.0f);
-        const std::vector<Drawn> d = drawn();
-        ASSERT_EQ(d.size(), 1u);
-        EXPECT_EQ(d[0].tag, c.expectedTag);
-    }
+// At depth 0.5 the markers' margin reaches x = 13 x 64 = 832 units either side.
+struct MarkerOnScreenCase {
+    const char* name;
+    Vec3 position;
+    Vec3 velocity;
+    float expectedTag;
+};
+
+const MarkerOnScreenCase markerOnScreenCases[] = {
+    // Off to the side, drifting inwards: only its meeting point (about x = -708) shows.
+    {"lead only", {-850.0f, 0.0f, 32.0f}, {20.0f, 0.0f, 0.0f}, LeadTag},
+    // Ahead but faster than a bolt: the meeting point runs off the screen.
+    {"target only", {0.0f, 0.0f, 40.0f}, {500.0f, 0.0f, 0.0f}, TargetTag},
+};
+
+class AsteroidMarkerOnScreen : public AsteroidMarkerTest, public testing::WithParamInterface<MarkerOnScreenCase> {};
+
+TEST_P(AsteroidMarkerOnScreen, EachMarkerHasItsOwnOnScreenTest) {
+    const MarkerOnScreenCase& c = GetParam();
+    add(0, c.position, 1).velocity = c.velocity;
+    field.drawTargetMarkers(viewProj, Vec3{}, noTurn, 0.0f);
+    const std::vector<Drawn> d = drawn();
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].tag, c.expectedTag);
 }
+
+INSTANTIATE_TEST_SUITE_P(Markers, AsteroidMarkerOnScreen, testing::ValuesIn(markerOnScreenCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

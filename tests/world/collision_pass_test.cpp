@@ -4,6 +4,7 @@
 #include "world/collision_pass.h"
 
 #include "platform/random.h"
+#include "support/case_name.h"
 #include "world/cue_probe.h"
 
 #include <gtest/gtest.h>
@@ -109,177 +110,186 @@ struct PairCase {
     float threshold;
 };
 
-TEST_F(CollisionPassTest, EveryPairCollidesStrictlyBelowItsThreshold) {
-    const PairCase cases[] = {
-        {"enemy ship and player", Pair::EnemyPlayer, 1, 1.95f},
-        {"satellite and player", Pair::SatellitePlayer, 1, 4.55f},
-        {"enemy bolt and player", Pair::EnemyBoltPlayer, 1, 1.25f},
-        {"class 1 asteroid and player at 4.95", Pair::AsteroidPlayer, 1, 4.95f},
-        {"class 3 asteroid and player", Pair::AsteroidPlayer, 3, 4.0f / 3.0f + 0.95f},
-        {"two enemy ships", Pair::EnemyEnemy, 1, 2.0f},
-        {"satellite and enemy ship", Pair::SatelliteEnemy, 1, 4.6f},
-        {"bolt and enemy ship", Pair::BoltEnemy, 1, 1.3f},
-        {"class 2 asteroid and enemy ship", Pair::AsteroidEnemy, 2, 4.0f / 2.0f + 1.0f},
-        {"bolt and satellite", Pair::BoltSatellite, 1, 3.9f},
-        {"class 1 asteroid and satellite", Pair::AsteroidSatellite, 1, 4.0f / 1.0f + 3.6f},
-        {"class 2 asteroid and satellite", Pair::AsteroidSatellite, 2, 4.0f / 2.0f + 3.6f},
-        {"class 2 bolt and asteroid", Pair::BoltAsteroid, 2, 4.0f / 2.0f + 0.3f},
-        {"class 5 bolt and asteroid", Pair::BoltAsteroid, 5, 4.0f / 5.0f + 0.3f},
-    };
-    for (const PairCase& c : cases) {
-        for (const bool below : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << c.name << (below ? ", just below" : ", at the threshold"));
-            for (EnemyShip& e : enemies.ships) e.alive = 0;
-            satellites.clear();
-            for (Asteroid& a : asteroids.slots) a.alive = 0;
-            lasers.clear();
-            explosions.clear();
-            ship.position = Away;
-            ship.health = 1.0f;
+const PairCase pairCases[] = {
+    {"enemy ship and player", Pair::EnemyPlayer, 1, 1.95f},
+    {"satellite and player", Pair::SatellitePlayer, 1, 4.55f},
+    {"enemy bolt and player", Pair::EnemyBoltPlayer, 1, 1.25f},
+    {"class 1 asteroid and player at 4.95", Pair::AsteroidPlayer, 1, 4.95f},
+    {"class 3 asteroid and player", Pair::AsteroidPlayer, 3, 4.0f / 3.0f + 0.95f},
+    {"two enemy ships", Pair::EnemyEnemy, 1, 2.0f},
+    {"satellite and enemy ship", Pair::SatelliteEnemy, 1, 4.6f},
+    {"bolt and enemy ship", Pair::BoltEnemy, 1, 1.3f},
+    {"class 2 asteroid and enemy ship", Pair::AsteroidEnemy, 2, 4.0f / 2.0f + 1.0f},
+    {"bolt and satellite", Pair::BoltSatellite, 1, 3.9f},
+    {"class 1 asteroid and satellite", Pair::AsteroidSatellite, 1, 4.0f / 1.0f + 3.6f},
+    {"class 2 asteroid and satellite", Pair::AsteroidSatellite, 2, 4.0f / 2.0f + 3.6f},
+    {"class 2 bolt and asteroid", Pair::BoltAsteroid, 2, 4.0f / 2.0f + 0.3f},
+    {"class 5 bolt and asteroid", Pair::BoltAsteroid, 5, 4.0f / 5.0f + 0.3f},
+};
 
-            const float d = below ? std::nextafter(c.threshold, 0.0f) : c.threshold;
-            ASSERT_LT(d, 8.0f);
-            const Vec3 origin{};
-            const Vec3 offset{0.0f, 0.0f, d};
-            bool collided = false;
-            switch (c.pair) {
-                case Pair::EnemyPlayer:
-                    ship.position = origin;
-                    enemy(0, offset);
-                    run();
-                    collided = enemies.ships[0].alive == 0;
-                    break;
-                case Pair::SatellitePlayer:
-                    ship.position = origin;
-                    satellite(0, offset);
-                    run();
-                    collided = satellites.alive[0] == 0;
-                    break;
-                case Pair::EnemyBoltPlayer:
-                    ship.position = origin;
-                    bolt(0, offset, 1);
-                    run();
-                    collided = lasers.bolts[0].alive == 0;
-                    break;
-                case Pair::AsteroidPlayer:
-                    ship.position = origin;
-                    asteroid(0, offset, c.sizeClass);
-                    run();
-                    collided = asteroids.slots[0].alive == 0;
-                    break;
-                case Pair::EnemyEnemy:
-                    enemy(0, origin);
-                    enemy(1, offset);
-                    run();
-                    collided = enemies.ships[0].alive == 0 && enemies.ships[1].alive == 0;
-                    break;
-                case Pair::SatelliteEnemy:
-                    enemy(0, origin);
-                    satellite(0, offset);
-                    run();
-                    collided = satellites.alive[0] == 0;
-                    break;
-                case Pair::BoltEnemy:
-                    enemy(0, origin);
-                    bolt(0, offset, 0);
-                    run();
-                    collided = lasers.bolts[0].alive == 0;
-                    break;
-                case Pair::AsteroidEnemy:
-                    enemy(0, origin);
-                    asteroid(0, offset, c.sizeClass);
-                    run();
-                    collided = asteroids.slots[0].alive == 0;
-                    break;
-                case Pair::BoltSatellite:
-                    satellite(0, origin);
-                    bolt(0, offset, 0);
-                    run();
-                    collided = satellites.alive[0] == 0 && lasers.bolts[0].alive == 0;
-                    break;
-                case Pair::AsteroidSatellite:
-                    satellite(0, origin);
-                    asteroid(0, offset, c.sizeClass);
-                    run();
-                    collided = satellites.alive[0] == 0 && asteroids.slots[0].alive == 0;
-                    break;
-                case Pair::BoltAsteroid:
-                    asteroid(0, origin, c.sizeClass);
-                    bolt(0, offset, 0);
-                    run();
-                    collided = asteroids.slots[0].alive == 0 && lasers.bolts[0].alive == 0;
-                    break;
-            }
-            EXPECT_EQ(collided, below);
+class CollisionPairs : public CollisionPassTest, public testing::WithParamInterface<PairCase> {};
+
+TEST_P(CollisionPairs, CollideStrictlyBelowTheirThreshold) {
+    const PairCase& c = GetParam();
+    for (const bool below : {false, true}) {
+        SCOPED_TRACE(below ? "just below" : "at the threshold");
+        for (EnemyShip& e : enemies.ships) e.alive = 0;
+        satellites.clear();
+        for (Asteroid& a : asteroids.slots) a.alive = 0;
+        lasers.clear();
+        explosions.clear();
+        ship.position = Away;
+        ship.health = 1.0f;
+
+        const float d = below ? std::nextafter(c.threshold, 0.0f) : c.threshold;
+        ASSERT_LT(d, 8.0f);
+        const Vec3 origin{};
+        const Vec3 offset{0.0f, 0.0f, d};
+        bool collided = false;
+        switch (c.pair) {
+            case Pair::EnemyPlayer:
+                ship.position = origin;
+                enemy(0, offset);
+                run();
+                collided = enemies.ships[0].alive == 0;
+                break;
+            case Pair::SatellitePlayer:
+                ship.position = origin;
+                satellite(0, offset);
+                run();
+                collided = satellites.alive[0] == 0;
+                break;
+            case Pair::EnemyBoltPlayer:
+                ship.position = origin;
+                bolt(0, offset, 1);
+                run();
+                collided = lasers.bolts[0].alive == 0;
+                break;
+            case Pair::AsteroidPlayer:
+                ship.position = origin;
+                asteroid(0, offset, c.sizeClass);
+                run();
+                collided = asteroids.slots[0].alive == 0;
+                break;
+            case Pair::EnemyEnemy:
+                enemy(0, origin);
+                enemy(1, offset);
+                run();
+                collided = enemies.ships[0].alive == 0 && enemies.ships[1].alive == 0;
+                break;
+            case Pair::SatelliteEnemy:
+                enemy(0, origin);
+                satellite(0, offset);
+                run();
+                collided = satellites.alive[0] == 0;
+                break;
+            case Pair::BoltEnemy:
+                enemy(0, origin);
+                bolt(0, offset, 0);
+                run();
+                collided = lasers.bolts[0].alive == 0;
+                break;
+            case Pair::AsteroidEnemy:
+                enemy(0, origin);
+                asteroid(0, offset, c.sizeClass);
+                run();
+                collided = asteroids.slots[0].alive == 0;
+                break;
+            case Pair::BoltSatellite:
+                satellite(0, origin);
+                bolt(0, offset, 0);
+                run();
+                collided = satellites.alive[0] == 0 && lasers.bolts[0].alive == 0;
+                break;
+            case Pair::AsteroidSatellite:
+                satellite(0, origin);
+                asteroid(0, offset, c.sizeClass);
+                run();
+                collided = satellites.alive[0] == 0 && asteroids.slots[0].alive == 0;
+                break;
+            case Pair::BoltAsteroid:
+                asteroid(0, origin, c.sizeClass);
+                bolt(0, offset, 0);
+                run();
+                collided = asteroids.slots[0].alive == 0 && lasers.bolts[0].alive == 0;
+                break;
         }
+        EXPECT_EQ(collided, below);
     }
 }
 
-TEST_F(CollisionPassTest, BrokenAsteroidLeavesFragmentsByClassAndDifficulty) {
-    struct Case {
-        uint32_t sizeClass;
-        float difficulty;
-        int fragments;
-    };
-    const Case cases[] = {{1, 1.0f, 3}, {1, 1.4f, 3}, {1, 0.8f, 2}, {2, 1.0f, 2}, {2, 1.4f, 2}, {3, 1.0f, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "class " << c.sizeClass << ", difficulty " << c.difficulty);
-        for (Asteroid& a : asteroids.slots) a.alive = 0;
-        context.difficulty = c.difficulty;
-        const Vec3 at{10.0f, 20.0f, 30.0f};
+INSTANTIATE_TEST_SUITE_P(Pairs, CollisionPairs, testing::ValuesIn(pairCases), test::CaseName());
+
+struct FragmentCase {
+    const char* name;
+    uint32_t sizeClass;
+    float difficulty;
+    int fragments;
+};
+
+const FragmentCase fragmentCases[] = {
+    {"class 1 at 1", 1, 1.0f, 3}, {"class 1 at 1.4", 1, 1.4f, 3}, {"class 1 at 0.8", 1, 0.8f, 2},
+    {"class 2 at 1", 2, 1.0f, 2}, {"class 2 at 1.4", 2, 1.4f, 2}, {"class 3 at 1", 3, 1.0f, 0},
+};
+
+class BrokenAsteroid : public CollisionPassTest, public testing::WithParamInterface<FragmentCase> {};
+
+TEST_P(BrokenAsteroid, LeavesFragmentsByClassAndDifficulty) {
+    const FragmentCase& c = GetParam();
+    context.difficulty = c.difficulty;
+    const Vec3 at{10.0f, 20.0f, 30.0f};
+    asteroid(0, at, c.sizeClass);
+    bolt(0, at, 0);
+    run();
+    EXPECT_EQ(asteroids.slots[0].alive, 0);
+    EXPECT_EQ(aliveAsteroids(), c.fragments);
+    // The break-up ran while slot 0 was still taken, so the fragments are in 1, 2, ...
+    for (int i = 1; i <= c.fragments; ++i) {
+        const Asteroid& f = asteroids.slots[i];
+        EXPECT_EQ(f.alive, 1);
+        EXPECT_EQ(f.sizeClass, c.sizeClass + 1);
+        EXPECT_EQ(f.position.x, at.x);
+        EXPECT_EQ(f.position.z, at.z);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, BrokenAsteroid, testing::ValuesIn(fragmentCases), test::CaseName());
+
+struct ScoringCase {
+    const char* name;
+    uint32_t sizeClass;  // 0: the bolt hits an enemy ship instead
+    uint32_t shots;
+    float difficulty;
+    int32_t points;
+};
+
+const ScoringCase scoringCases[] = {
+    {"class 2 after 3 shots", 2, 3, 1.0f, 1000},         {"class 1 at difficulty 1.4", 1, 1, 1.4f, 5600},
+    {"no shot counted counts as one", 1, 0, 1.0f, 4000}, {"class 3 at difficulty 0.6", 3, 2, 0.6f, 600},
+    {"class 2 after 7 shots at 0.8", 2, 7, 0.8f, 342},   {"backdrop class 5 is worth nothing", 5, 1, 1.0f, 0},
+    {"an enemy ship after 3 shots", 0, 3, 1.0f, 166},    {"an enemy ship at 1.4", 0, 1, 1.4f, 700},
+};
+
+class ScoringHit : public CollisionPassTest, public testing::WithParamInterface<ScoringCase> {};
+
+TEST_P(ScoringHit, DividesByTheShotsSinceTheLastOne) {
+    const ScoringCase& c = GetParam();
+    context.waveScore = 100;
+    context.shotsSinceScore = c.shots;
+    context.difficulty = c.difficulty;
+    const Vec3 at{-40.0f, 0.0f, 0.0f};
+    if (c.sizeClass == 0) {
+        enemy(0, at);
+    } else {
         asteroid(0, at, c.sizeClass);
-        bolt(0, at, 0);
-        run();
-        EXPECT_EQ(asteroids.slots[0].alive, 0);
-        EXPECT_EQ(aliveAsteroids(), c.fragments);
-        // The break-up ran while slot 0 was still taken, so the fragments are in 1, 2, ...
-        for (int i = 1; i <= c.fragments; ++i) {
-            const Asteroid& f = asteroids.slots[i];
-            EXPECT_EQ(f.alive, 1);
-            EXPECT_EQ(f.sizeClass, c.sizeClass + 1);
-            EXPECT_EQ(f.position.x, at.x);
-            EXPECT_EQ(f.position.z, at.z);
-        }
     }
+    bolt(7, at, 0);
+    run();
+    EXPECT_EQ(context.waveScore, 100 + c.points);
+    EXPECT_EQ(context.shotsSinceScore, 0u);
 }
 
-TEST_F(CollisionPassTest, ScoringHitsDivideByTheShotsSinceTheLastOne) {
-    struct Case {
-        const char* name;
-        uint32_t sizeClass;  // 0: the bolt hits an enemy ship instead
-        uint32_t shots;
-        float difficulty;
-        int32_t points;
-    };
-    const Case cases[] = {
-        {"class 2 after 3 shots", 2, 3, 1.0f, 1000},
-        {"class 1 at difficulty 1.4", 1, 1, 1.4f, 5600},
-        {"no shot counted counts as one", 1, 0, 1.0f, 4000},
-        {"class 3 at difficulty 0.6", 3, 2, 0.6f, 600},
-        {"class 2 after 7 shots at 0.8", 2, 7, 0.8f, 342},
-        {"backdrop class 5 is worth nothing", 5, 1, 1.0f, 0},
-        {"an enemy ship after 3 shots", 0, 3, 1.0f, 166},
-        {"an enemy ship at 1.4", 0, 1, 1.4f, 700},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (Asteroid& a : asteroids.slots) a.alive = 0;
-        enemies.ships[0].alive = 0;
-        context.waveScore = 100;
-        context.shotsSinceScore = c.shots;
-        context.difficulty = c.difficulty;
-        const Vec3 at{-40.0f, 0.0f, 0.0f};
-        if (c.sizeClass == 0) {
-            enemy(0, at);
-        } else {
-            asteroid(0, at, c.sizeClass);
-        }
-        bolt(7, at, 0);
-        run();
-        EXPECT_EQ(context.waveScore, 100 + c.points);
-        EXPECT_EQ(context.shotsSinceScore, 0u);
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Hits, ScoringHit, testing::ValuesIn(scoringCases), test::CaseName());
 
 TEST_F(CollisionPassTest, FragmentsCanBeHitAgainInTheSamePass) {
     // Two bolts at one class-1 asteroid: the first breaks it, the second hits a fragment,
@@ -399,62 +409,69 @@ TEST_F(CollisionPassTest, BoltOwnersDecideWhatTheyHit) {
     EXPECT_EQ(log, (std::vector<std::string>{"hit:stop", "hit:rewind", "hit:play"}));
 }
 
-TEST_F(CollisionPassTest, EnemyBoltDamageDependsOnDifficulty) {
-    struct Case {
-        float difficulty;
-        uint32_t divisor;
-    };
-    const Case cases[] = {{0.4f, 10}, {0.6f, 6}, {0.8f, 5}, {1.0f, 4}, {1.4f, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty);
-        log.clear();
-        ship.position = Vec3{};
-        ship.health = 1.0f;
-        context.difficulty = c.difficulty;
-        hit.setPlaying(true);  // restarted even while playing
-        bolt(4, Vec3{0.0f, 1.0f, 0.0f}, 6);
-        run();
-        EXPECT_EQ(lasers.bolts[4].alive, 0);
-        const float amount = 63.0f * 0.015625f * (1.0f / static_cast<float>(c.divisor)) * 0.5f;
-        EXPECT_EQ(ship.health, 1.0f - amount);
-        // At 0.4 the blast (0.049) is too weak for the sound.
-        const std::vector<std::string> restart{"hit:stop", "hit:rewind", "hit:play"};
-        EXPECT_EQ(log, amount > 0.05f ? restart : std::vector<std::string>{});
-    }
+struct BoltDamageCase {
+    const char* name;
+    float difficulty;
+    uint32_t divisor;
+};
+
+const BoltDamageCase boltDamageCases[] = {
+    {"0.4", 0.4f, 10}, {"0.6", 0.6f, 6}, {"0.8", 0.8f, 5}, {"1", 1.0f, 4}, {"1.4", 1.4f, 2},
+};
+
+class EnemyBoltDamage : public CollisionPassTest, public testing::WithParamInterface<BoltDamageCase> {};
+
+TEST_P(EnemyBoltDamage, DependsOnDifficulty) {
+    const BoltDamageCase& c = GetParam();
+    ship.position = Vec3{};
+    context.difficulty = c.difficulty;
+    hit.setPlaying(true);  // restarted even while playing
+    bolt(4, Vec3{0.0f, 1.0f, 0.0f}, 6);
+    run();
+    EXPECT_EQ(lasers.bolts[4].alive, 0);
+    const float amount = 63.0f * 0.015625f * (1.0f / static_cast<float>(c.divisor)) * 0.5f;
+    EXPECT_EQ(ship.health, 1.0f - amount);
+    // At 0.4 the blast (0.049) is too weak for the sound.
+    const std::vector<std::string> restart{"hit:stop", "hit:rewind", "hit:play"};
+    EXPECT_EQ(log, amount > 0.05f ? restart : std::vector<std::string>{});
 }
 
-TEST_F(CollisionPassTest, AsteroidBlastsHurtThePlayerWithinRangeEvenAtZeroHealth) {
-    struct Case {
-        const char* name;
-        float distance;
-        float health;
-        bool hitPlaying;
-        float expectedHealth;
-        std::vector<std::string> sounds;
-    };
-    const Case cases[] = {
-        {"70 away: no harm", 70.0f, 1.0f, false, 1.0f, {"explosion1:play"}},
-        {"10 away", 10.0f, 1.0f, false, 1.0f - 0.421875f, {"explosion1:play", "hit:play"}},
-        {"10 away while hit.wav plays", 10.0f, 1.0f, true, 1.0f - 0.421875f, {"explosion1:play"}},
-        {"10 away at health 0", 10.0f, 0.0f, false, -0.421875f, {"explosion1:play", "hit:play"}},
-        {"60 away: too weak for the sound", 60.0f, 1.0f, false, 1.0f - 0.03125f, {"explosion1:play"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        log.clear();
-        for (Asteroid& a : asteroids.slots) a.alive = 0;
-        context.difficulty = 0.8f;
-        ship.position = Vec3{};
-        ship.health = c.health;
-        hit.setPlaying(c.hitPlaying);
-        const Vec3 at{c.distance, 0.0f, 0.0f};
-        asteroid(0, at, 1);
-        bolt(0, at, 0);
-        run();
-        EXPECT_EQ(ship.health, c.expectedHealth);
-        EXPECT_EQ(log, c.sounds);
-    }
+INSTANTIATE_TEST_SUITE_P(Difficulties, EnemyBoltDamage, testing::ValuesIn(boltDamageCases), test::CaseName());
+
+struct AsteroidBlastCase {
+    const char* name;
+    float distance;
+    float health;
+    bool hitPlaying;
+    float expectedHealth;
+    std::vector<std::string> sounds;
+};
+
+const AsteroidBlastCase asteroidBlastCases[] = {
+    {"70 away: no harm", 70.0f, 1.0f, false, 1.0f, {"explosion1:play"}},
+    {"10 away", 10.0f, 1.0f, false, 1.0f - 0.421875f, {"explosion1:play", "hit:play"}},
+    {"10 away while hit.wav plays", 10.0f, 1.0f, true, 1.0f - 0.421875f, {"explosion1:play"}},
+    {"10 away at health 0", 10.0f, 0.0f, false, -0.421875f, {"explosion1:play", "hit:play"}},
+    {"60 away: too weak for the sound", 60.0f, 1.0f, false, 1.0f - 0.03125f, {"explosion1:play"}},
+};
+
+class AsteroidBlast : public CollisionPassTest, public testing::WithParamInterface<AsteroidBlastCase> {};
+
+TEST_P(AsteroidBlast, HurtsThePlayerWithinRangeEvenAtZeroHealth) {
+    const AsteroidBlastCase& c = GetParam();
+    context.difficulty = 0.8f;
+    ship.position = Vec3{};
+    ship.health = c.health;
+    hit.setPlaying(c.hitPlaying);
+    const Vec3 at{c.distance, 0.0f, 0.0f};
+    asteroid(0, at, 1);
+    bolt(0, at, 0);
+    run();
+    EXPECT_EQ(ship.health, c.expectedHealth);
+    EXPECT_EQ(log, c.sounds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, AsteroidBlast, testing::ValuesIn(asteroidBlastCases), test::CaseName());
 
 TEST_F(CollisionPassTest, InvulnerablePlayerDestroysWhatItTouchesUnhurt) {
     context.invulnerable = true;
@@ -544,39 +561,43 @@ TEST_F(CollisionPassTest, ASatelliteLostAtTheLowestLifeCountDoesNotOverflowIt) {
     EXPECT_EQ(context.lives, INT32_MIN);
 }
 
-TEST_F(CollisionPassTest, LosingASatelliteCostsOneLifeOnlyInPlay) {
-    struct Case {
-        const char* name;
-        bool playing;
-        int satellitesHit;
-    };
-    const Case cases[] = {{"one in play", true, 1}, {"two in play", true, 2}, {"one in the demonstration", false, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        log.clear();
-        context.playing = c.playing;
-        context.satelliteLost = false;
-        context.lives = 3;
-        context.stateTimer = 3.5f;
-        for (int l = 0; l < c.satellitesHit; ++l) {
-            const Vec3 at{20.0f * static_cast<float>(l), 0.0f, 70.0f};
-            satellite(l, at);
-            bolt(l, at, 0);  // the player's own bolt
-        }
-        run();
-        for (int l = 0; l < c.satellitesHit; ++l) EXPECT_EQ(satellites.alive[l], 0);
-        EXPECT_EQ(context.satelliteLost, c.playing);
-        EXPECT_EQ(context.lives, c.playing ? 2 : 3);
-        EXPECT_EQ(context.stateTimer, c.playing ? 0.0f : 3.5f);
-        std::vector<std::string> expected{"explosion1:play"};
-        if (c.playing) {
-            expected.push_back("lose:rewind");
-            expected.push_back("lose:play");
-        }
-        for (int l = 1; l < c.satellitesHit; ++l) expected.push_back("explosion1:play");
-        EXPECT_EQ(log, expected);
+struct SatelliteLossCase {
+    const char* name;
+    bool playing;
+    int satellitesHit;
+};
+
+const SatelliteLossCase satelliteLossCases[] = {
+    {"one in play", true, 1},
+    {"two in play", true, 2},
+    {"one in the demonstration", false, 1},
+};
+
+class SatelliteLoss : public CollisionPassTest, public testing::WithParamInterface<SatelliteLossCase> {};
+
+TEST_P(SatelliteLoss, CostsOneLifeOnlyInPlay) {
+    const SatelliteLossCase& c = GetParam();
+    context.playing = c.playing;
+    for (int l = 0; l < c.satellitesHit; ++l) {
+        const Vec3 at{20.0f * static_cast<float>(l), 0.0f, 70.0f};
+        satellite(l, at);
+        bolt(l, at, 0);  // the player's own bolt
     }
+    run();
+    for (int l = 0; l < c.satellitesHit; ++l) EXPECT_EQ(satellites.alive[l], 0);
+    EXPECT_EQ(context.satelliteLost, c.playing);
+    EXPECT_EQ(context.lives, c.playing ? 2 : 3);
+    EXPECT_EQ(context.stateTimer, c.playing ? 0.0f : 3.5f);
+    std::vector<std::string> expected{"explosion1:play"};
+    if (c.playing) {
+        expected.push_back("lose:rewind");
+        expected.push_back("lose:play");
+    }
+    for (int l = 1; l < c.satellitesHit; ++l) expected.push_back("explosion1:play");
+    EXPECT_EQ(log, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Losses, SatelliteLoss, testing::ValuesIn(satelliteLossCases), test::CaseName());
 
 TEST_F(CollisionPassTest, WaveSatelliteCountBoundsOnlyThePlayerAndShipLoops) {
     // Satellite 5 beyond the wave's count of 2: the player and the ship pass through it, but a

@@ -14,7 +14,9 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
 using test::ReferenceRandom;
+using test::translation;
 
 TEST(DebrisFieldTest, ScatterDrawsXYZForEachPieceInTurn) {
     const uint32_t start = 99u;
@@ -47,6 +49,7 @@ TEST(DebrisFieldTest, PiecesBeyond64UnitsMoveToTheOppositeSide) {
         {{40.0f, 40.0f, 40.0f}, {-39.2f, -39.2f, -39.2f}},  // 69.3 along the diagonal
         {{30.0f, 30.0f, 30.0f}, {30.0f, 30.0f, 30.0f}},
     };
+    // Every case is a piece of one field, moved in one pass.
     DebrisField debris;
     for (size_t i = 0; i < std::size(cases); ++i) debris.positions[i] = centre + cases[i].offset;
     debris.recentre(centre);

@@ -5,6 +5,8 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/case_name.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 #include "world/cue_probe.h"
 #include "world/laser_bank.h"
@@ -19,6 +21,8 @@
 namespace zarnith {
 namespace {
 
+using test::expectMatrixEq;
+using test::identity;
 using test::ReferenceRandom;
 
 // The first state from which the next `count` draws pass accept.
@@ -32,12 +36,6 @@ uint32_t findState(int count, Accept accept) {
     }
     ADD_FAILURE() << "no such state";
     return 1;
-}
-
-Mat44 identity() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
-    return m;
 }
 
 Mat44 rotationY(float angle) {
@@ -240,52 +238,59 @@ void expectOrders(const SteerOrders& got, const SteerOrders& want) {
     EXPECT_EQ(got.shoot, want.shoot) << "shoot";
 }
 
-TEST_F(EnemySteeringTest, FarAndNearCasesSteerTowardsTheirTarget) {
-    // The ship sits at the origin looking along +z; the player's ship is unrotated, so the
-    // chase point is the player's position minus 64 along z.
-    const OrderCase cases[] = {
-        {"far, straight ahead", {0, 0, 100}, makeOrders("AlLD")},
-        {"far, one unit ahead is exactly 64 away", {0, 0, 65}, makeOrders("lLD")},
-        {"far, one unit ahead is 64.5 away", {0, 0, 65.5f}, makeOrders("AlLD")},
-        {"far at exactly 64: still rolls", {0, 0, 64}, makeOrders("lLD")},
-        {"far, every pair at equal distance", {0.5f, 0.5f, 100}, makeOrders("A")},
-        {"far, right and above", {30, 20, 100}, makeOrders("ArRU")},
-        {"far, left and below", {-30, -20, 100}, makeOrders("AlLD")},
-        {"far, behind", {0, 0, -100}, makeOrders("lLD")},
-        {"near at 63.99: no roll, no thrust", {0, 0, 63.99f}, makeOrders("LD")},
-        {"near, on the chase point", {0, 0, 0}, makeOrders("LD")},
-        {"near, player right and above", {20, 10, -30}, makeOrders("RU")},
-        {"near, every pair at equal distance", {0.5f, 0.5f, -14}, makeOrders("")},
-    };
-    for (const OrderCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        place(0, Vec3{});
-        const Vec3 player = c.chaseOffset + Vec3{0.0f, 0.0f, 64.0f};
-        expectOrders(fly(player), c.expected);
-    }
+// The ship sits at the origin looking along +z; the player's ship is unrotated, so the
+// chase point is the player's position minus 64 along z.
+const OrderCase chaseCases[] = {
+    {"far, straight ahead", {0, 0, 100}, makeOrders("AlLD")},
+    {"far, one unit ahead is exactly 64 away", {0, 0, 65}, makeOrders("lLD")},
+    {"far, one unit ahead is 64.5 away", {0, 0, 65.5f}, makeOrders("AlLD")},
+    {"far at exactly 64: still rolls", {0, 0, 64}, makeOrders("lLD")},
+    {"far, every pair at equal distance", {0.5f, 0.5f, 100}, makeOrders("A")},
+    {"far, right and above", {30, 20, 100}, makeOrders("ArRU")},
+    {"far, left and below", {-30, -20, 100}, makeOrders("AlLD")},
+    {"far, behind", {0, 0, -100}, makeOrders("lLD")},
+    {"near at 63.99: no roll, no thrust", {0, 0, 63.99f}, makeOrders("LD")},
+    {"near, on the chase point", {0, 0, 0}, makeOrders("LD")},
+    {"near, player right and above", {20, 10, -30}, makeOrders("RU")},
+    {"near, every pair at equal distance", {0.5f, 0.5f, -14}, makeOrders("")},
+};
+
+class EnemyChase : public EnemySteeringTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(EnemyChase, FarAndNearCasesSteerTowardsTheirTarget) {
+    const OrderCase& c = GetParam();
+    place(0, Vec3{});
+    const Vec3 player = c.chaseOffset + Vec3{0.0f, 0.0f, 64.0f};
+    expectOrders(fly(player), c.expected);
 }
 
-TEST_F(EnemySteeringTest, CloseToThePlayerTheShipBreaksAway) {
-    struct Case {
-        const char* name;
-        Vec3 player;  // relative to the ship at the origin, looking along +z
-        SteerOrders expected;
-    };
-    const Case cases[] = {
-        {"10 ahead: roll left, yaw left, pitch down", {0, 0, 10}, makeOrders("lLD")},
-        {"23.99 ahead", {0, 0, 23.99f}, makeOrders("lLD")},
-        {"24 ahead is not close", {0, 0, 24}, makeOrders("LD")},
-        {"1.2 ahead: every pair turns the other way", {0, 0, 1.2f}, makeOrders("rRU")},
-        {"sqrt 3 ahead: the roll pair is equal", {0, 0, std::sqrt(3.0f)}, makeOrders("LD")},
-        // Beside the ship the dot product with the nose is 0: the far case stands.
-        {"10 to the right", {10, 0, 0}, makeOrders("rRD")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        place(0, Vec3{});
-        expectOrders(fly(c.player), c.expected);
-    }
+INSTANTIATE_TEST_SUITE_P(ChasePoints, EnemyChase, testing::ValuesIn(chaseCases), test::CaseName());
+
+struct BreakAwayCase {
+    const char* name;
+    Vec3 player;  // relative to the ship at the origin, looking along +z
+    SteerOrders expected;
+};
+
+const BreakAwayCase breakAwayCases[] = {
+    {"10 ahead: roll left, yaw left, pitch down", {0, 0, 10}, makeOrders("lLD")},
+    {"23.99 ahead", {0, 0, 23.99f}, makeOrders("lLD")},
+    {"24 ahead is not close", {0, 0, 24}, makeOrders("LD")},
+    {"1.2 ahead: every pair turns the other way", {0, 0, 1.2f}, makeOrders("rRU")},
+    {"sqrt 3 ahead: the roll pair is equal", {0, 0, std::sqrt(3.0f)}, makeOrders("LD")},
+    // Beside the ship the dot product with the nose is 0: the far case stands.
+    {"10 to the right", {10, 0, 0}, makeOrders("rRD")},
+};
+
+class EnemyBreakAway : public EnemySteeringTest, public testing::WithParamInterface<BreakAwayCase> {};
+
+TEST_P(EnemyBreakAway, CloseToThePlayerTheShipBreaksAway) {
+    const BreakAwayCase& c = GetParam();
+    place(0, Vec3{});
+    expectOrders(fly(c.player), c.expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, EnemyBreakAway, testing::ValuesIn(breakAwayCases), test::CaseName());
 
 TEST_F(EnemySteeringTest, NearCaseSteersAtThePredictedPointWhateverTheDifficulty) {
     // The player is slightly to the ship's left but flies to the right at 100 units per
@@ -300,7 +305,22 @@ TEST_F(EnemySteeringTest, NearCaseSteersAtThePredictedPointWhateverTheDifficulty
     EXPECT_EQ(orders.rollLeft + orders.rollRight + orders.accelerate, 0);
 }
 
-TEST_F(EnemySteeringTest, AimTestUsesDifficultyTimesSixIterations) {
+struct AimCase {
+    const char* name;
+    float difficulty;
+    int iterations;
+};
+
+const AimCase aimCases[] = {
+    {"0.1", 0.1f, 0},       {"0.16: just under one iteration", 0.16f, 0},
+    {"negative", -1.0f, 0}, {"0.17: just over one", 0.17f, 1},
+    {"0.4", 0.4f, 2},
+};
+
+class EnemyAim : public EnemySteeringTest, public testing::WithParamInterface<AimCase> {};
+
+TEST_P(EnemyAim, UsesDifficultyTimesSixIterations) {
+    const AimCase& c = GetParam();
     // The player, 50 ahead, flies sideways at 150 units per second, faster than the bolt
     // (100 units per second from a ship at rest): each refinement moves the aim point well
     // beyond the 0.995 cone of the one before, up to the third.
@@ -319,20 +339,15 @@ TEST_F(EnemySteeringTest, AimTestUsesDifficultyTimesSixIterations) {
         aims.push_back(player + playerVelocity * t);
     }
 
-    struct Case {
-        float difficulty;
-        int iterations;
-    };
-    const Case cases[] = {{0.1f, 0}, {0.16f, 0}, {-1.0f, 0}, {0.17f, 1}, {0.4f, 2}};
-    for (const Case& c : cases) {
-        for (int k = 0; k <= 3; ++k) {
-            SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty << ", nose at aim " << k);
-            place(2, Vec3{}, headingY(std::atan2(aims[k].x, aims[k].z)));
-            fly(player, shipRotation, shipSpeed, c.difficulty, true);
-            EXPECT_EQ(fleet.orders.shoot, k == c.iterations ? 1 : 0);
-        }
+    for (int k = 0; k <= 3; ++k) {
+        SCOPED_TRACE(::testing::Message() << "nose at aim " << k);
+        place(2, Vec3{}, headingY(std::atan2(aims[k].x, aims[k].z)));
+        fly(player, shipRotation, shipSpeed, c.difficulty, true);
+        EXPECT_EQ(fleet.orders.shoot, k == c.iterations ? 1 : 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, EnemyAim, testing::ValuesIn(aimCases), test::CaseName());
 
 TEST_F(EnemySteeringTest, AlignedShipFiresThroughTheBankWithSoundAndRecoil) {
     std::vector<std::string> log;
@@ -410,62 +425,78 @@ TEST_F(EnemySteeringTest, ShipWithoutOrdersMovesAlongItsNoseAndSlowsDown) {
     EXPECT_NEAR(fleet.wobble.z, std::cos(1.78 * dt) / 60.0, 1e-7);
 }
 
-TEST_F(EnemySteeringTest, LeashMovesShipsBeyond256ToTheFarSide) {
+struct EnemyLeashCase {
+    const char* name;
+    Vec3 offset;
+    bool moved;
+};
+
+const EnemyLeashCase enemyLeashCases[] = {
+    {"exactly 256", {256.0f, 0.0f, 0.0f}, false},   {"255.5", {255.5f, 0.0f, 0.0f}, false},
+    {"256.5 along +x", {256.5f, 0.0f, 0.0f}, true}, {"256.5 along -z", {0.0f, 0.0f, -256.5f}, true},
+    {"300 above", {0.0f, 300.0f, 0.0f}, true},
+};
+
+class EnemyLeash : public EnemySteeringTest, public testing::WithParamInterface<EnemyLeashCase> {};
+
+TEST_P(EnemyLeash, MovesShipsBeyond256ToTheFarSide) {
+    const EnemyLeashCase& c = GetParam();
     const Vec3 player{5.0f, -3.0f, 7.0f};
-    struct Case {
-        Vec3 offset;
-        bool moved;
-    };
-    const Case cases[] = {
-        {{256.0f, 0.0f, 0.0f}, false},
-        {{255.5f, 0.0f, 0.0f}, false},
-        {{256.5f, 0.0f, 0.0f}, true},
-        {{0.0f, 0.0f, -256.5f}, true},
-        {{0.0f, 300.0f, 0.0f}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.offset.x << " " << c.offset.y << " " << c.offset.z);
-        EnemyShip& ship = place(1, player + c.offset);
-        const Vec3 before = ship.position;
-        fly(player);
-        if (!c.moved) {
-            EXPECT_EQ(ship.position.x, before.x);
-            EXPECT_EQ(ship.position.y, before.y);
-            EXPECT_EQ(ship.position.z, before.z);
-            continue;
-        }
-        const Vec3 d = before - player;
-        EXPECT_EQ(ship.position.x, player.x - d.x * 0.98f);
-        EXPECT_EQ(ship.position.y, player.y - d.y * 0.98f);
-        EXPECT_EQ(ship.position.z, player.z - d.z * 0.98f);
+    EnemyShip& ship = place(1, player + c.offset);
+    const Vec3 before = ship.position;
+    fly(player);
+    if (!c.moved) {
+        EXPECT_EQ(ship.position.x, before.x);
+        EXPECT_EQ(ship.position.y, before.y);
+        EXPECT_EQ(ship.position.z, before.z);
+        return;
     }
+    const Vec3 d = before - player;
+    EXPECT_EQ(ship.position.x, player.x - d.x * 0.98f);
+    EXPECT_EQ(ship.position.y, player.y - d.y * 0.98f);
+    EXPECT_EQ(ship.position.z, player.z - d.z * 0.98f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, EnemyLeash, testing::ValuesIn(enemyLeashCases), test::CaseName());
+
+TEST_F(EnemySteeringTest, LeashPutsAShipAt256AndAHalfNear251OnTheOtherSide) {
+    const Vec3 player{5.0f, -3.0f, 7.0f};
     place(1, player + Vec3{256.5f, 0.0f, 0.0f});
     fly(player);
     EXPECT_NEAR(length(fleet.ships[1].position - player), 251.37f, 1e-3);
     EXPECT_LT(fleet.ships[1].position.x, player.x);
 }
 
-TEST(EnemyFleetDamageTest, BlastDamageFallsOffToNothingAt64) {
-    struct Case {
-        float distance;
-        uint32_t divisor;
-        float loss;
-        bool reported;
-    };
-    const Case cases[] = {
-        {0.0f, 1, 0.5f, true},        {0.0f, 4, 0.125f, true},  {32.0f, 2, 0.125f, true},
-        {60.0f, 1, 0.03125f, false},  {64.0f, 1, 0.0f, false},  {70.0f, 1, 0.0f, false},
-        {0.0f, 0, 0.5f, true},  // a divisor of 0 counts as 1
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "distance " << c.distance << " divisor " << c.divisor);
-        EnemyFleet fleet;
-        fleet.ships[6].position = Vec3{1.0f, 2.0f, 3.0f};
-        fleet.ships[6].alive = 0;  // the flag is not examined
-        EXPECT_EQ(fleet.applyBlastDamage(6, 1.0f, 2.0f, 3.0f + c.distance, c.divisor), c.reported);
-        EXPECT_FLOAT_EQ(fleet.ships[6].health, 1.0f - c.loss);
-    }
+struct BlastCase {
+    const char* name;
+    float distance;
+    uint32_t divisor;
+    float loss;
+    bool reported;
+};
+
+const BlastCase blastCases[] = {
+    {"at the centre", 0.0f, 1, 0.5f, true},
+    {"at the centre, divided by 4", 0.0f, 4, 0.125f, true},
+    {"halfway, divided by 2", 32.0f, 2, 0.125f, true},
+    {"60 away", 60.0f, 1, 0.03125f, false},
+    {"at 64", 64.0f, 1, 0.0f, false},
+    {"beyond 64", 70.0f, 1, 0.0f, false},
+    {"a divisor of 0 counts as 1", 0.0f, 0, 0.5f, true},
+};
+
+class EnemyBlastDamage : public testing::TestWithParam<BlastCase> {};
+
+TEST_P(EnemyBlastDamage, FallsOffToNothingAt64) {
+    const BlastCase& c = GetParam();
+    EnemyFleet fleet;
+    fleet.ships[6].position = Vec3{1.0f, 2.0f, 3.0f};
+    fleet.ships[6].alive = 0;  // the flag is not examined
+    EXPECT_EQ(fleet.applyBlastDamage(6, 1.0f, 2.0f, 3.0f + c.distance, c.divisor), c.reported);
+    EXPECT_FLOAT_EQ(fleet.ships[6].health, 1.0f - c.loss);
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, EnemyBlastDamage, testing::ValuesIn(blastCases), test::CaseName());
 
 TEST(EnemyFleetDamageTest, SlotsOutsideTheTableAreNeverTouched) {
     EnemyFleet fleet;
@@ -541,11 +572,6 @@ protected:
     EnemyFleet fleet;
 };
 
-void expectMatrix(const Mat44& got, const Mat44& want) {
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(got.m[r][c], want.m[r][c]) << r << "," << c;
-}
-
 TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     // With an identity view-projection a point at z = 0.5 has a margin of 0.5 x 1.5 x 3, so
     // it is on screen exactly when |x| < 3.25.
@@ -606,7 +632,7 @@ TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
-        expectMatrix(got[i], expected[i]);
+        expectMatrixEq(got[i], expected[i]);
     }
     EXPECT_EQ(renderStates(), states);
     // One flame draw per drawn ship, none for the culled ones.

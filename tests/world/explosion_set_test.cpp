@@ -5,6 +5,8 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/case_name.h"
+#include "support/matrices.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -52,31 +54,36 @@ TEST(ExplosionSpawnTest, FillsTheLowestFreeSlotAndDropsThe33rd) {
     EXPECT_EQ(set.explosions[20].active, 0);
 }
 
-TEST(ExplosionUpdateTest, EndsOnlyAfterTwoSeconds) {
-    struct Case {
-        float age;
-        float dt;
-        bool active;
-    };
-    const Case cases[] = {
-        {1.0f, 1.0f, true},       // exactly 2.0 is still drawn
-        {1.75f, 0.25f, true},
-        {2.0f, 0.0f, true},
-        {1.0f, 1.0001f, false},
-        {1.99f, 0.02f, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.age + c.dt);
-        ExplosionSet set;
-        set.explosions[3].active = 1;
-        set.explosions[3].age = c.age;
-        set.explosions[4].age = 0.5f;  // free slots do not age
-        set.update(c.dt);
-        EXPECT_EQ(set.explosions[3].active != 0, c.active);
-        EXPECT_EQ(set.explosions[3].age, c.age + c.dt);
-        EXPECT_EQ(set.explosions[4].age, 0.5f);
-    }
+struct AgeingCase {
+    const char* name;
+    float age;
+    float dt;
+    bool active;
+};
+
+const AgeingCase ageingCases[] = {
+    {"exactly 2 is still drawn", 1.0f, 1.0f, true},
+    {"reaching 2 in a quarter second", 1.75f, 0.25f, true},
+    {"at 2 with no time passing", 2.0f, 0.0f, true},
+    {"just past 2", 1.0f, 1.0001f, false},
+    {"2.01", 1.99f, 0.02f, false},
+};
+
+class ExplosionAgeing : public testing::TestWithParam<AgeingCase> {};
+
+TEST_P(ExplosionAgeing, EndsOnlyAfterTwoSeconds) {
+    const AgeingCase& c = GetParam();
+    ExplosionSet set;
+    set.explosions[3].active = 1;
+    set.explosions[3].age = c.age;
+    set.explosions[4].age = 0.5f;  // free slots do not age
+    set.update(c.dt);
+    EXPECT_EQ(set.explosions[3].active != 0, c.active);
+    EXPECT_EQ(set.explosions[3].age, c.age + c.dt);
+    EXPECT_EQ(set.explosions[4].age, 0.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Ages, ExplosionAgeing, testing::ValuesIn(ageingCases), test::CaseName());
 
 class ExplosionDrawTest : public test::RecordingFixture {
 protected:
@@ -117,31 +124,40 @@ protected:
         return world;
     }
     static void expectMatrixNear(const Mat44& actual, const Mat44& expected) {
-        for (int r = 0; r < 4; ++r)
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5) << r << "," << c;
+        test::expectMatrixNear(actual, expected, 1e-5);
     }
 
     ExplosionSet set;
     Mat44 identity;
 };
 
-TEST_F(ExplosionDrawTest, FireballShowsThirtyFramesASecond) {
-    struct Case {
-        float age;
-        int frame;
-    };
-    const Case cases[] = {{0.0f, 0}, {0.999f, 29}, {1.0f, 30}, {1.99f, 59}, {2.0f, 59}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.age);
-        device->clearLog();
-        add(0, Vec3{0.0f, 0.0f, 0.5f}, 1, c.age, false);
-        set.draw(identity, identity);
-        const DeviceCall* texture = device->lastCallOf(DeviceOp::SetTexture);
-        ASSERT_NE(texture, nullptr);
-        EXPECT_EQ(texture->object, set.frameTextures[c.frame]);
-        EXPECT_EQ(subsets(), std::vector<int>{0});  // no shockwave asked for: no disc
-    }
+struct FireballFrameCase {
+    const char* name;
+    float age;
+    int frame;
+};
+
+const FireballFrameCase fireballFrameCases[] = {
+    {"new", 0.0f, 0},
+    {"just under a second", 0.999f, 29},
+    {"one second", 1.0f, 30},
+    {"1.99 seconds", 1.99f, 59},
+    {"two seconds holds the last frame", 2.0f, 59},
+};
+
+class FireballFrame : public ExplosionDrawTest, public testing::WithParamInterface<FireballFrameCase> {};
+
+TEST_P(FireballFrame, ShowsThirtyFramesASecond) {
+    const FireballFrameCase& c = GetParam();
+    add(0, Vec3{0.0f, 0.0f, 0.5f}, 1, c.age, false);
+    set.draw(identity, identity);
+    const DeviceCall* texture = device->lastCallOf(DeviceOp::SetTexture);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->object, set.frameTextures[c.frame]);
+    EXPECT_EQ(subsets(), std::vector<int>{0});  // no shockwave asked for: no disc
 }
+
+INSTANTIATE_TEST_SUITE_P(Ages, FireballFrame, testing::ValuesIn(fireballFrameCases), test::CaseName());
 
 TEST_F(ExplosionDrawTest, FireballIsScaledRolledThenFacesTheCamera) {
     // A bolt impact: class 20 gives s = 0.2, a fireball of 1.6 by 1.2 before the mesh's size.
@@ -170,74 +186,83 @@ TEST_F(ExplosionDrawTest, FireballIsScaledRolledThenFacesTheCamera) {
     expectMatrixNear(worldAt(DeviceOp::DrawIndexedPrimitive, 0), expected);
 }
 
-TEST_F(ExplosionDrawTest, ShockwaveFadesUnderTheTextureFactorAndRestoresTheStage) {
-    struct Case {
-        float age;
-        DWORD factor;
-    };
-    const Case cases[] = {
-        {0.0f, 0x00FFFFFFu}, {1.0f, 0x007F7F7Fu}, {1.5f, 0x003F3F3Fu}, {1.99f, 0x00000000u}, {2.0f, 0x00000000u},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.age);
-        device->clearLog();
-        add(0, Vec3{0.0f, 0.0f, 0.5f}, 4, c.age, true);
-        set.draw(identity, identity);
-        ASSERT_EQ(subsets(), (std::vector<int>{0, 1}));
+struct ShockwaveFadeCase {
+    const char* name;
+    float age;
+    DWORD factor;
+};
 
-        const auto& calls = device->calls();
-        const size_t disc = device->indicesOf(DeviceOp::DrawIndexedPrimitive)[1];
-        const auto stages = device->indicesOf(DeviceOp::SetTextureStageState);
-        ASSERT_EQ(stages.size(), 2u);
-        EXPECT_LT(stages[0], disc);
-        EXPECT_GT(stages[1], disc);
-        for (size_t i : stages) {
-            EXPECT_EQ(calls[i].args[0], 0u);
-            EXPECT_EQ(calls[i].args[1], static_cast<uint32_t>(D3DTSS_COLORARG2));
-        }
-        EXPECT_EQ(calls[stages[0]].args[2], D3DTA_TFACTOR);
-        EXPECT_EQ(device->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
-        DWORD factor = 0;
-        ASSERT_TRUE(device->renderStateBefore(disc, D3DRS_TEXTUREFACTOR, &factor));
-        EXPECT_EQ(factor, c.factor);
-        EXPECT_EQ(device->texture(0), set.shockwaveTexture);
+const ShockwaveFadeCase shockwaveFadeCases[] = {
+    {"new", 0.0f, 0x00FFFFFFu},           {"one second", 1.0f, 0x007F7F7Fu},  {"1.5 seconds", 1.5f, 0x003F3F3Fu},
+    {"1.99 seconds", 1.99f, 0x00000000u}, {"two seconds", 2.0f, 0x00000000u},
+};
 
-        // Radius (4 / 4) x age x 40, unturned, at the explosion.
-        const float r = c.age * 40.0f;
-        Mat44 expected;
-        expected.m[0][0] = expected.m[1][1] = expected.m[2][2] = r;
-        expected.m[3][2] = 0.5f;
-        expected.m[3][3] = 1.0f;
-        expectMatrixNear(worldAt(DeviceOp::DrawIndexedPrimitive, 1), expected);
+class ShockwaveFade : public ExplosionDrawTest, public testing::WithParamInterface<ShockwaveFadeCase> {};
+
+TEST_P(ShockwaveFade, FadesUnderTheTextureFactorAndRestoresTheStage) {
+    const ShockwaveFadeCase& c = GetParam();
+    add(0, Vec3{0.0f, 0.0f, 0.5f}, 4, c.age, true);
+    set.draw(identity, identity);
+    ASSERT_EQ(subsets(), (std::vector<int>{0, 1}));
+
+    const auto& calls = device->calls();
+    const size_t disc = device->indicesOf(DeviceOp::DrawIndexedPrimitive)[1];
+    const auto stages = device->indicesOf(DeviceOp::SetTextureStageState);
+    ASSERT_EQ(stages.size(), 2u);
+    EXPECT_LT(stages[0], disc);
+    EXPECT_GT(stages[1], disc);
+    for (size_t i : stages) {
+        EXPECT_EQ(calls[i].args[0], 0u);
+        EXPECT_EQ(calls[i].args[1], static_cast<uint32_t>(D3DTSS_COLORARG2));
+    }
+    EXPECT_EQ(calls[stages[0]].args[2], D3DTA_TFACTOR);
+    EXPECT_EQ(device->textureStageState(0, D3DTSS_COLORARG2), D3DTA_DIFFUSE);
+    DWORD factor = 0;
+    ASSERT_TRUE(device->renderStateBefore(disc, D3DRS_TEXTUREFACTOR, &factor));
+    EXPECT_EQ(factor, c.factor);
+    EXPECT_EQ(device->texture(0), set.shockwaveTexture);
+
+    // Radius (4 / 4) x age x 40, unturned, at the explosion.
+    const float r = c.age * 40.0f;
+    Mat44 expected;
+    expected.m[0][0] = expected.m[1][1] = expected.m[2][2] = r;
+    expected.m[3][2] = 0.5f;
+    expected.m[3][3] = 1.0f;
+    expectMatrixNear(worldAt(DeviceOp::DrawIndexedPrimitive, 1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ages, ShockwaveFade, testing::ValuesIn(shockwaveFadeCases), test::CaseName());
+
+// Through an identity view-projection at depth 0.5 a sphere is on screen while
+// x < 1 + 1.5 x radius: the class-4 fireball (radius 2.5) until 4.75, its disc at age 1
+// (radius 40) until 61.
+struct ExplosionCullCase {
+    const char* name;
+    float x;
+    std::vector<int> drawn;
+};
+
+const ExplosionCullCase explosionCullCases[] = {
+    {"both in view", 4.7f, {0, 1}},
+    {"fireball at its edge", 4.75f, {1}},
+    {"disc just inside", 60.9f, {1}},
+    {"disc at its edge", 61.0f, {}},
+};
+
+class ExplosionCull : public ExplosionDrawTest, public testing::WithParamInterface<ExplosionCullCase> {};
+
+TEST_P(ExplosionCull, FireballAndShockwaveAreCulledApart) {
+    const ExplosionCullCase& c = GetParam();
+    add(1, Vec3{c.x, 0.0f, 0.5f}, 4, 1.0f, true);
+    set.draw(identity, identity);
+    EXPECT_EQ(subsets(), c.drawn);
+    if (c.drawn.size() == 1) {
+        // The disc alone still sits on its own centre.
+        EXPECT_EQ(worldAt(DeviceOp::DrawIndexedPrimitive, 0).m[3][0], c.x);
     }
 }
 
-TEST_F(ExplosionDrawTest, FireballAndShockwaveAreCulledApart) {
-    // Through an identity view-projection at depth 0.5 a sphere is on screen while
-    // x < 1 + 1.5 x radius: the class-4 fireball (radius 2.5) until 4.75, its disc at age 1
-    // (radius 40) until 61.
-    struct Case {
-        float x;
-        std::vector<int> drawn;
-    };
-    const Case cases[] = {
-        {4.7f, {0, 1}},
-        {4.75f, {1}},
-        {60.9f, {1}},
-        {61.0f, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
-        device->clearLog();
-        add(1, Vec3{c.x, 0.0f, 0.5f}, 4, 1.0f, true);
-        set.draw(identity, identity);
-        EXPECT_EQ(subsets(), c.drawn);
-        if (c.drawn.size() == 1) {
-            // The disc alone still sits on its own centre.
-            EXPECT_EQ(worldAt(DeviceOp::DrawIndexedPrimitive, 0).m[3][0], c.x);
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Places, ExplosionCull, testing::ValuesIn(explosionCullCases), test::CaseName());
 
 TEST_F(ExplosionDrawTest, MissingTexturesDrawUntexturedAndAMissingMeshDrawsNothing) {
     safeRelease(set.frameTextures[0]);

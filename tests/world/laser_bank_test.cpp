@@ -1,6 +1,7 @@
 // Laser bolts: the rate limit per shooter, alternating guns, slot choice and recycling,
 // retirement past 384 units, and the billboards as the device sees them.
 #include "world/laser_bank.h"
+#include "support/case_name.h"
 #include "world/drawn_object_fixture.h"
 
 #include <gtest/gtest.h>
@@ -12,41 +13,51 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
-
-Mat44 identityRotation() {
-    Mat44 m;
-    D3DXMatrixIdentity(&m);
-    return m;
-}
+using test::identity;
+using test::product;
+using test::scaling;
+using test::translation;
 
 // A bank whose shooters have all waited long enough to fire.
 struct ReadyBank : LaserBank {
     ReadyBank() { update(1.0f); }
 };
 
-TEST(LaserBankTest, CooldownRefusesBelowOneTenthOfASecond) {
-    const struct {
-        float cooldown;
-        bool fires;
-    } cases[] = {{0.0f, false}, {0.099999994f, false}, {0.1f, true}, {0.25f, true}};
-    for (const auto& c : cases) {
-        LaserBank bank;
-        bank.cooldown[0] = c.cooldown;
-        EXPECT_EQ(bank.fire(Vec3{}, identityRotation(), 0.0f, 0), c.fires) << "cooldown " << c.cooldown;
-        EXPECT_EQ(bank.bolts[0].alive != 0, c.fires);
-        if (c.fires) {
-            EXPECT_EQ(bank.cooldown[0], 0.0f);
-            // A second shot in the same frame is refused.
-            EXPECT_FALSE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
-            EXPECT_EQ(bank.bolts[1].alive, 0);
-        }
+struct CooldownCase {
+    const char* name;
+    float cooldown;
+    bool fires;
+};
+
+const CooldownCase cooldownCases[] = {
+    {"none", 0.0f, false},
+    {"just under a tenth", 0.099999994f, false},
+    {"a tenth", 0.1f, true},
+    {"a quarter second", 0.25f, true},
+};
+
+class LaserCooldown : public testing::TestWithParam<CooldownCase> {};
+
+TEST_P(LaserCooldown, RefusesBelowOneTenthOfASecond) {
+    const CooldownCase& c = GetParam();
+    LaserBank bank;
+    bank.cooldown[0] = c.cooldown;
+    EXPECT_EQ(bank.fire(Vec3{}, identity(), 0.0f, 0), c.fires) << "cooldown " << c.cooldown;
+    EXPECT_EQ(bank.bolts[0].alive != 0, c.fires);
+    if (c.fires) {
+        EXPECT_EQ(bank.cooldown[0], 0.0f);
+        // A second shot in the same frame is refused.
+        EXPECT_FALSE(bank.fire(Vec3{}, identity(), 0.0f, 0));
+        EXPECT_EQ(bank.bolts[1].alive, 0);
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Cooldowns, LaserCooldown, testing::ValuesIn(cooldownCases), test::CaseName());
+
 TEST(LaserBankTest, ShootersKeepTheirOwnTimersAndGuns) {
     ReadyBank bank;
-    EXPECT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
-    EXPECT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 3));
+    EXPECT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 0));
+    EXPECT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 3));
     EXPECT_EQ(bank.bolts[0].owner, 0);
     EXPECT_EQ(bank.bolts[1].owner, 3);
     // Both started on the right gun.
@@ -55,7 +66,7 @@ TEST(LaserBankTest, ShootersKeepTheirOwnTimersAndGuns) {
     EXPECT_EQ(bank.gunSide[0], -1);
     EXPECT_EQ(bank.gunSide[3], -1);
     EXPECT_EQ(bank.gunSide[1], 1);
-    EXPECT_FALSE(bank.fire(Vec3{}, identityRotation(), 0.0f, 3));
+    EXPECT_FALSE(bank.fire(Vec3{}, identity(), 0.0f, 3));
 }
 
 TEST(LaserBankTest, BoltsLeaveAheadOfAlternatingGunsAlongTheShootersNose) {
@@ -87,9 +98,9 @@ TEST(LaserBankTest, FirstShotAfterARestoreIsFromTheRightGun) {
     LaserBank bank;
     bank.gunSide[0] = -1;
     bank.loadResources();  // no device: the loads fail, the timers and guns still reset
-    EXPECT_FALSE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
+    EXPECT_FALSE(bank.fire(Vec3{}, identity(), 0.0f, 0));
     bank.update(0.1f);
-    ASSERT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
+    ASSERT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 0));
     EXPECT_FLOAT_EQ(bank.bolts[0].position.x, 0.4f);
     EXPECT_FLOAT_EQ(bank.bolts[0].position.z, 1.0f);
     EXPECT_FLOAT_EQ(bank.bolts[0].velocity.z, 100.0f);
@@ -100,7 +111,7 @@ TEST(LaserBankTest, NewBoltTakesTheLowestFreeSlot) {
     bank.bolts[0].alive = 1;
     bank.bolts[1].alive = 1;
     bank.bolts[3].alive = 1;
-    ASSERT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 2));
+    ASSERT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 2));
     EXPECT_EQ(bank.bolts[2].alive, 1);
     EXPECT_EQ(bank.bolts[2].owner, 2);
     EXPECT_EQ(bank.bolts[4].alive, 0);
@@ -115,47 +126,54 @@ TEST(LaserBankTest, FullTableOverwritesTheFarthestFlownLowestSlotFirst) {
     }
     bank.bolts[100].travelled = 300.0f;
     bank.bolts[200].travelled = 300.0f;
-    ASSERT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
+    ASSERT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 0));
     EXPECT_EQ(bank.bolts[100].owner, 0);
     EXPECT_EQ(bank.bolts[100].travelled, 0.0f);
     EXPECT_EQ(bank.bolts[200].owner, 5);
 
     bank.update(0.1f);
-    ASSERT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
+    ASSERT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 0));
     EXPECT_EQ(bank.bolts[200].owner, 0);
 }
 
-TEST(LaserBankTest, RetiresInTheFirstUpdateThatFindsItPastTheLimit) {
-    const struct {
-        float travelled;
-        bool aliveAfterFirst;
-        bool aliveAfterSecond;
-    } cases[] = {
-        {383.9f, true, false},  // 385.9 after the first update, retired by the second
-        {382.0f, true, true},   // 384.0 exactly is not past the limit
-        {384.5f, false, false},
-    };
-    for (const auto& c : cases) {
-        LaserBank bank;
-        LaserBolt& b = bank.bolts[7];
-        b.alive = 1;
-        b.position = Vec3{1.0f, 2.0f, 3.0f};
-        b.velocity = Vec3{0.0f, 0.0f, 100.0f};
-        b.speed = 100.0f;
-        b.travelled = c.travelled;
-        bank.update(0.02f);
-        EXPECT_EQ(b.alive != 0, c.aliveAfterFirst) << c.travelled;
-        // The bolt moves in the update that retires it.
-        EXPECT_FLOAT_EQ(b.position.z, 5.0f);
-        EXPECT_FLOAT_EQ(b.travelled, c.travelled + 2.0f);
-        bank.update(0.02f);
-        EXPECT_EQ(b.alive != 0, c.aliveAfterSecond) << c.travelled;
-    }
+struct RetireCase {
+    const char* name;
+    float travelled;
+    bool aliveAfterFirst;
+    bool aliveAfterSecond;
+};
+
+const RetireCase retireCases[] = {
+    {"385.9 after the first update, retired by the second", 383.9f, true, false},
+    {"384 exactly is not past the limit", 382.0f, true, true},
+    {"past it in the first update", 384.5f, false, false},
+};
+
+class LaserRetire : public testing::TestWithParam<RetireCase> {};
+
+TEST_P(LaserRetire, InTheFirstUpdateThatFindsItPastTheLimit) {
+    const RetireCase& c = GetParam();
+    LaserBank bank;
+    LaserBolt& b = bank.bolts[7];
+    b.alive = 1;
+    b.position = Vec3{1.0f, 2.0f, 3.0f};
+    b.velocity = Vec3{0.0f, 0.0f, 100.0f};
+    b.speed = 100.0f;
+    b.travelled = c.travelled;
+    bank.update(0.02f);
+    EXPECT_EQ(b.alive != 0, c.aliveAfterFirst) << c.travelled;
+    // The bolt moves in the update that retires it.
+    EXPECT_FLOAT_EQ(b.position.z, 5.0f);
+    EXPECT_FLOAT_EQ(b.travelled, c.travelled + 2.0f);
+    bank.update(0.02f);
+    EXPECT_EQ(b.alive != 0, c.aliveAfterSecond) << c.travelled;
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, LaserRetire, testing::ValuesIn(retireCases), test::CaseName());
 
 TEST(LaserBankTest, ClearEmptiesTheTableWhileCooldownsKeepGrowing) {
     ReadyBank bank;
-    ASSERT_TRUE(bank.fire(Vec3{}, identityRotation(), 0.0f, 0));
+    ASSERT_TRUE(bank.fire(Vec3{}, identity(), 0.0f, 0));
     const Vec3 before = bank.bolts[0].position;
     bank.clear();
     bank.update(0.5f);
@@ -168,7 +186,7 @@ TEST(LaserBankTest, ClearEmptiesTheTableWhileCooldownsKeepGrowing) {
 TEST(LaserBankTest, ShootersOutsideTheTableNeverFire) {
     ReadyBank bank;
     for (int32_t shooter : {-1, 16, 1000, INT32_MIN}) {
-        EXPECT_FALSE(bank.fire(Vec3{}, identityRotation(), 0.0f, shooter)) << shooter;
+        EXPECT_FALSE(bank.fire(Vec3{}, identity(), 0.0f, shooter)) << shooter;
     }
     for (const LaserBolt& b : bank.bolts) EXPECT_EQ(b.alive, 0);
     for (int i = 0; i < LaserBank::Shooters; ++i) EXPECT_EQ(bank.gunSide[i], 1);
@@ -191,6 +209,7 @@ TEST_F(LaserBankDrawTest, EachBoltInViewIsAScaledBillboardInItsOwnersColour) {
         {{0.0f, 0.0f, 0.5f}, 0, true},   {{2.4f, 0.0f, 0.5f}, 3, true},  {{2.5f, 0.0f, 0.5f}, 0, false},
         {{0.0f, -2.5f, 0.5f}, 3, false}, {{0.0f, 0.0f, 0.0f}, 0, false}, {{0.0f, 2.4f, 0.5f}, 8, true},
     };
+    // Every case is a bolt of one bank, drawn in one call: the order of the draws is checked too.
     int slot = 0;
     for (const auto& b : bolts) {
         bank.bolts[slot].alive = 1;

@@ -5,6 +5,7 @@
 #include "world/drawn_object_fixture.h"
 
 #include "platform/random.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,11 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 Vec3 transformed(const Vec3& v, const Quat& orientation) {
     Mat44 r;
@@ -113,35 +118,42 @@ TEST(PlayerShipTest, MovesWithTheSpeedAndNoseOfTheFramesStart) {
     EXPECT_EQ(still.position.z, 0.0f);
 }
 
-TEST(PlayerShipTest, TurnRatesHaveTheirDocumentedSigns) {
-    const float a = 0.1f;
-    const float scale = 1.5f;  // steerScale multiplies every rate
-    const double s = std::sin(double(a) * scale);
-    const double c = std::cos(double(a) * scale);
-    const struct {
-        const char* name;
-        float yaw, pitch, roll;
-        bool invert;
-        Vec3 axis;      // local vector to follow
-        Vec3 expected;  // where it ends up
-    } cases[] = {
-        {"yaw: nose left", a, 0.0f, 0.0f, false, {0.0f, 0.0f, 1.0f}, {float(-s), 0.0f, float(c)}},
-        {"pitch: nose down", 0.0f, a, 0.0f, false, {0.0f, 0.0f, 1.0f}, {0.0f, float(-s), float(c)}},
-        {"inverted pitch: nose up", 0.0f, a, 0.0f, true, {0.0f, 0.0f, 1.0f}, {0.0f, float(s), float(c)}},
-        {"roll: right wing down", 0.0f, 0.0f, a, false, {1.0f, 0.0f, 0.0f}, {float(c), float(-s), 0.0f}},
-    };
-    for (const auto& k : cases) {
-        LevelShip ship;
-        ship.yawRate = k.yaw;
-        ship.pitchRate = k.pitch;
-        ship.rollRate = k.roll;
-        ship.update(0.02f, k.invert, scale, false);
-        const Vec3 v = transformed(k.axis, ship.orientation);
-        EXPECT_NEAR(v.x, k.expected.x, 1e-6) << k.name;
-        EXPECT_NEAR(v.y, k.expected.y, 1e-6) << k.name;
-        EXPECT_NEAR(v.z, k.expected.z, 1e-6) << k.name;
-    }
+constexpr float TurnRate = 0.1f;
+constexpr float SteerScale = 1.5f;  // steerScale multiplies every rate
+const float turnSin = static_cast<float>(std::sin(double(TurnRate) * SteerScale));
+const float turnCos = static_cast<float>(std::cos(double(TurnRate) * SteerScale));
+
+struct TurnCase {
+    const char* name;
+    float yaw, pitch, roll;
+    bool invert;
+    Vec3 axis;      // local vector to follow
+    Vec3 expected;  // where it ends up
+};
+
+const TurnCase turnCases[] = {
+    {"yaw: nose left", TurnRate, 0.0f, 0.0f, false, {0.0f, 0.0f, 1.0f}, {-turnSin, 0.0f, turnCos}},
+    {"pitch: nose down", 0.0f, TurnRate, 0.0f, false, {0.0f, 0.0f, 1.0f}, {0.0f, -turnSin, turnCos}},
+    {"inverted pitch: nose up", 0.0f, TurnRate, 0.0f, true, {0.0f, 0.0f, 1.0f}, {0.0f, turnSin, turnCos}},
+    {"roll: right wing down", 0.0f, 0.0f, TurnRate, false, {1.0f, 0.0f, 0.0f}, {turnCos, -turnSin, 0.0f}},
+};
+
+class PlayerTurn : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(PlayerTurn, RatesHaveTheirDocumentedSigns) {
+    const TurnCase& k = GetParam();
+    LevelShip ship;
+    ship.yawRate = k.yaw;
+    ship.pitchRate = k.pitch;
+    ship.rollRate = k.roll;
+    ship.update(0.02f, k.invert, SteerScale, false);
+    const Vec3 v = transformed(k.axis, ship.orientation);
+    EXPECT_NEAR(v.x, k.expected.x, 1e-6);
+    EXPECT_NEAR(v.y, k.expected.y, 1e-6);
+    EXPECT_NEAR(v.z, k.expected.z, 1e-6);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlayerTurn, testing::ValuesIn(turnCases), test::CaseName());
 
 TEST(PlayerShipTest, TurnsAboutTheShipsOwnAxes) {
     // Nose along +x: pitching down must tip the nose toward -y, not roll it.
@@ -157,30 +169,35 @@ TEST(PlayerShipTest, TurnsAboutTheShipsOwnAxes) {
     EXPECT_NEAR(nose.z, 0.0f, 1e-6);
 }
 
-TEST(PlayerShipTest, BadlyDamagedShipKeepsSpinning) {
+struct SpinDampingCase {
+    const char* name;
+    float health;
+    float factor;
+};
+
+const SpinDampingCase spinDampingCases[] = {
+    {"whole", 1.0f, 0.91f},       {"just above a fifth", std::nextafter(0.2f, 1.0f), 0.91f},
+    {"a fifth", 0.2f, 0.99f},     {"none", 0.0f, 0.99f},
+    {"below none", -3.0f, 0.99f},
+};
+
+class PlayerSpinDamping : public testing::TestWithParam<SpinDampingCase> {};
+
+TEST_P(PlayerSpinDamping, BadlyDamagedShipKeepsSpinning) {
+    const SpinDampingCase& k = GetParam();
     const float dt = 0.02f;
-    const struct {
-        float health;
-        float factor;
-    } cases[] = {
-        {1.0f, 0.91f},
-        {std::nextafter(0.2f, 1.0f), 0.91f},
-        {0.2f, 0.99f},
-        {0.0f, 0.99f},
-        {-3.0f, 0.99f},
-    };
-    for (const auto& k : cases) {
-        LevelShip ship;
-        ship.health = k.health;
-        ship.yawRate = 0.001f;
-        ship.pitchRate = -0.002f;
-        ship.rollRate = 0.004f;
-        ship.update(dt, false, 1.0f, false);
-        EXPECT_FLOAT_EQ(ship.yawRate, 0.001f * k.factor) << "health " << k.health;
-        EXPECT_FLOAT_EQ(ship.pitchRate, -0.002f * k.factor) << "health " << k.health;
-        EXPECT_FLOAT_EQ(ship.rollRate, 0.004f * k.factor) << "health " << k.health;
-    }
+    LevelShip ship;
+    ship.health = k.health;
+    ship.yawRate = 0.001f;
+    ship.pitchRate = -0.002f;
+    ship.rollRate = 0.004f;
+    ship.update(dt, false, 1.0f, false);
+    EXPECT_FLOAT_EQ(ship.yawRate, 0.001f * k.factor) << "health " << k.health;
+    EXPECT_FLOAT_EQ(ship.pitchRate, -0.002f * k.factor) << "health " << k.health;
+    EXPECT_FLOAT_EQ(ship.rollRate, 0.004f * k.factor) << "health " << k.health;
 }
+
+INSTANTIATE_TEST_SUITE_P(Health, PlayerSpinDamping, testing::ValuesIn(spinDampingCases), test::CaseName());
 
 TEST(PlayerShipTest, HeldThrustSettlesNearOnePointTwoTwoFive) {
     LevelShip ship;
@@ -194,31 +211,38 @@ TEST(PlayerShipTest, HeldThrustSettlesNearOnePointTwoTwoFive) {
     EXPECT_NEAR(ship.speed, 1.215f, 2e-3);
 }
 
-TEST(PlayerShipTest, BlastDamageFallsOffToNothingAt64Units) {
-    const struct {
-        float distance;
-        uint32_t divisor;
-        float loss;
-        bool heavy;
-    } cases[] = {
-        {0.0f, 4, 0.125f, true},
-        {0.0f, 1, 0.5f, true},
-        {57.0f, 1, 0.0546875f, true},
-        {58.0f, 1, 0.046875f, false},  // hurts, but not heavily
-        {32.0f, 2, 0.125f, true},
-        {64.0f, 1, 0.0f, false},
-        {100.0f, 1, 0.0f, false},
-        {0.0f, 0, 0.5f, true},  // no divisor counts as 1
-    };
-    for (const auto& k : cases) {
-        PlayerShip ship;
-        ship.setPosition(1.0f, 2.0f, 3.0f);
-        ship.health = 0.0f;  // a ship at 0 is still hurt
-        EXPECT_EQ(ship.applyBlastDamage(1.0f, 2.0f + k.distance, 3.0f, k.divisor), k.heavy)
-            << k.distance << " / " << k.divisor;
-        EXPECT_FLOAT_EQ(ship.health, -k.loss) << k.distance << " / " << k.divisor;
-    }
+struct PlayerBlastCase {
+    const char* name;
+    float distance;
+    uint32_t divisor;
+    float loss;
+    bool heavy;
+};
+
+const PlayerBlastCase playerBlastCases[] = {
+    {"at the centre, divided by 4", 0.0f, 4, 0.125f, true},
+    {"at the centre", 0.0f, 1, 0.5f, true},
+    {"57 away", 57.0f, 1, 0.0546875f, true},
+    {"58 away hurts, but not heavily", 58.0f, 1, 0.046875f, false},
+    {"halfway, divided by 2", 32.0f, 2, 0.125f, true},
+    {"at 64", 64.0f, 1, 0.0f, false},
+    {"100 away", 100.0f, 1, 0.0f, false},
+    {"no divisor counts as 1", 0.0f, 0, 0.5f, true},
+};
+
+class PlayerBlastDamage : public testing::TestWithParam<PlayerBlastCase> {};
+
+TEST_P(PlayerBlastDamage, FallsOffToNothingAt64Units) {
+    const PlayerBlastCase& k = GetParam();
+    PlayerShip ship;
+    ship.setPosition(1.0f, 2.0f, 3.0f);
+    ship.health = 0.0f;  // a ship at 0 is still hurt
+    EXPECT_EQ(ship.applyBlastDamage(1.0f, 2.0f + k.distance, 3.0f, k.divisor), k.heavy)
+        << k.distance << " / " << k.divisor;
+    EXPECT_FLOAT_EQ(ship.health, -k.loss) << k.distance << " / " << k.divisor;
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, PlayerBlastDamage, testing::ValuesIn(playerBlastCases), test::CaseName());
 
 TEST(PlayerShipTest, InterceptLeadsAMovingTarget) {
     const Vec3 shooter{0.0f, 0.0f, 0.0f};
@@ -496,32 +520,38 @@ TEST_F(PlayerShipDrawTest, MirrorPassSetsItsStatesAndRestoresThem) {
     EXPECT_FALSE(device->renderStateBefore(restore, D3DRS_LIGHTING, &lighting)) << "restored before the flame states";
 }
 
-TEST_F(PlayerShipDrawTest, PlainHullWheneverTheMirrorIsOffOrMissing) {
-    const struct {
-        const char* name;
-        bool withCube;
-        bool withCopy;
-        bool reflect;
-    } cases[] = {
-        {"option off", true, true, false},
-        {"no cube texture", false, true, true},
-        {"no hull copy", true, false, true},
-    };
-    for (const auto& k : cases) {
-        ship.releaseReflection();
-        if (k.withCopy) ship.loadReflection();
-        if (k.withCube) {
-            ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &ship.cubeTexture), S_OK);
-        }
-        device->clearLog();
-        ship.draw(view, projection, flameRotation, k.reflect);
-        EXPECT_EQ(device->countOf(DeviceOp::GetRenderState), 0u) << k.name;
-        ASSERT_GE(device->calls().size(), 2u);
-        EXPECT_EQ(device->calls()[1].op, DeviceOp::SetTexture) << k.name;
-        EXPECT_EQ(device->calls()[1].object, ship.texture(0)) << k.name;
-        EXPECT_EQ(device->countOf(DeviceOp::SetStreamSource), 3u) << k.name;  // hull and two flames
+struct PlainHullCase {
+    const char* name;
+    bool withCube;
+    bool withCopy;
+    bool reflect;
+};
+
+const PlainHullCase plainHullCases[] = {
+    {"option off", true, true, false},
+    {"no cube texture", false, true, true},
+    {"no hull copy", true, false, true},
+};
+
+class PlayerPlainHull : public PlayerShipDrawTest, public testing::WithParamInterface<PlainHullCase> {};
+
+TEST_P(PlayerPlainHull, WheneverTheMirrorIsOffOrMissing) {
+    const PlainHullCase& k = GetParam();
+    ship.releaseReflection();
+    if (k.withCopy) ship.loadReflection();
+    if (k.withCube) {
+        ASSERT_EQ(device->CreateCubeTexture(8, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &ship.cubeTexture), S_OK);
     }
+    device->clearLog();
+    ship.draw(view, projection, flameRotation, k.reflect);
+    EXPECT_EQ(device->countOf(DeviceOp::GetRenderState), 0u);
+    ASSERT_GE(device->calls().size(), 2u);
+    EXPECT_EQ(device->calls()[1].op, DeviceOp::SetTexture);
+    EXPECT_EQ(device->calls()[1].object, ship.texture(0));
+    EXPECT_EQ(device->countOf(DeviceOp::SetStreamSource), 3u);  // hull and two flames
 }
+
+INSTANTIATE_TEST_SUITE_P(Mirrors, PlayerPlainHull, testing::ValuesIn(plainHullCases), test::CaseName());
 
 TEST_F(PlayerShipDrawTest, ReflectionReleaseTwiceDoesNothingMore) {
     makeReflective();

@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/case_name.h"
 #include "support/reference_random.h"
 
 #include <gtest/gtest.h>
@@ -40,64 +41,84 @@ TEST(SatellitePlaceTest, PlacesOnASphereOf64FromThreeDrawsEach) {
     for (int i = 3; i < SatelliteSet::Capacity; ++i) EXPECT_EQ(set.alive[i], 0) << i;
 }
 
-TEST(SatellitePlaceTest, CountsAreCutToTheTable) {
-    struct Case {
-        int32_t count;
-        int placed;
-    };
-    const Case cases[] = {{12, 8}, {8, 8}, {1, 1}, {0, 0}, {-1, 0}, {INT32_MIN, 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.count);
-        SatelliteSet set;
-        for (BYTE& alive : set.alive) alive = 1;
-        Random::reset(Seed);
-        set.place(c.count);
-        int alive = 0;
-        for (BYTE slot : set.alive) alive += slot;
-        EXPECT_EQ(alive, c.placed);
-        ReferenceRandom ref(Seed);
-        for (int i = 0; i < 3 * c.placed; ++i) ref.below(256);
-        EXPECT_EQ(Random::state(), ref.state());
-        for (int i = 0; i < c.placed; ++i) {
-            const Vec3& p = set.positions[i];
-            EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 64.0, 1e-4);
-        }
+struct PlaceCountCase {
+    const char* name;
+    int32_t count;
+    int placed;
+};
+
+const PlaceCountCase placeCountCases[] = {
+    {"more than the table", 12, 8},
+    {"a full table", 8, 8},
+    {"one", 1, 1},
+    {"none", 0, 0},
+    {"minus one", -1, 0},
+    {"the most negative count", INT32_MIN, 0},
+};
+
+class SatellitePlaceCount : public testing::TestWithParam<PlaceCountCase> {};
+
+TEST_P(SatellitePlaceCount, IsCutToTheTable) {
+    const PlaceCountCase& c = GetParam();
+    SatelliteSet set;
+    for (BYTE& alive : set.alive) alive = 1;
+    Random::reset(Seed);
+    set.place(c.count);
+    int alive = 0;
+    for (BYTE slot : set.alive) alive += slot;
+    EXPECT_EQ(alive, c.placed);
+    ReferenceRandom ref(Seed);
+    for (int i = 0; i < 3 * c.placed; ++i) ref.below(256);
+    EXPECT_EQ(Random::state(), ref.state());
+    for (int i = 0; i < c.placed; ++i) {
+        const Vec3& p = set.positions[i];
+        EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 64.0, 1e-4);
     }
 }
 
-TEST(SatelliteUpdateTest, LeashMovesAFarSatelliteToTheOppositeSide) {
-    struct Case {
-        const char* name;
-        Vec3 satellite;
-        Vec3 player;
-        bool moved;
-    };
-    const Case cases[] = {
-        {"exactly 256", {256.0f, 0.0f, 0.0f}, {}, false},
-        {"exactly 256 from the player", {5.0f, 0.0f, 256.0f - 7.0f}, {5.0f, 0.0f, -7.0f}, false},
-        {"300 along +x", {300.0f, 0.0f, 0.0f}, {}, true},
-        {"diagonal from the player", {-200.0f, 190.0f, 10.0f}, {10.0f, 0.0f, -4.0f}, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SatelliteSet set;
-        set.positions[2] = c.satellite;  // dead slots are kept near the player too
-        set.alive[5] = 1;
-        set.positions[5] = c.satellite;
-        set.update(c.player);
-        for (int slot : {2, 5}) {
-            const Vec3& p = set.positions[slot];
-            if (!c.moved) {
-                EXPECT_EQ(p.x, c.satellite.x);
-                EXPECT_EQ(p.y, c.satellite.y);
-                EXPECT_EQ(p.z, c.satellite.z);
-                continue;
-            }
-            EXPECT_EQ(p.x, c.player.x - 0.98f * (c.satellite.x - c.player.x));
-            EXPECT_EQ(p.y, c.player.y - 0.98f * (c.satellite.y - c.player.y));
-            EXPECT_EQ(p.z, c.player.z - 0.98f * (c.satellite.z - c.player.z));
+INSTANTIATE_TEST_SUITE_P(Counts, SatellitePlaceCount, testing::ValuesIn(placeCountCases), test::CaseName());
+
+struct LeashCase {
+    const char* name;
+    Vec3 satellite;
+    Vec3 player;
+    bool moved;
+};
+
+const LeashCase leashCases[] = {
+    {"exactly 256", {256.0f, 0.0f, 0.0f}, {}, false},
+    {"exactly 256 from the player", {5.0f, 0.0f, 256.0f - 7.0f}, {5.0f, 0.0f, -7.0f}, false},
+    {"300 along +x", {300.0f, 0.0f, 0.0f}, {}, true},
+    {"diagonal from the player", {-200.0f, 190.0f, 10.0f}, {10.0f, 0.0f, -4.0f}, true},
+};
+
+class SatelliteLeash : public testing::TestWithParam<LeashCase> {};
+
+TEST_P(SatelliteLeash, MovesAFarSatelliteToTheOppositeSide) {
+    const LeashCase& c = GetParam();
+    SatelliteSet set;
+    set.positions[2] = c.satellite;  // dead slots are kept near the player too
+    set.alive[5] = 1;
+    set.positions[5] = c.satellite;
+    set.update(c.player);
+    for (int slot : {2, 5}) {
+        SCOPED_TRACE(slot);
+        const Vec3& p = set.positions[slot];
+        if (!c.moved) {
+            EXPECT_EQ(p.x, c.satellite.x);
+            EXPECT_EQ(p.y, c.satellite.y);
+            EXPECT_EQ(p.z, c.satellite.z);
+            continue;
         }
+        EXPECT_EQ(p.x, c.player.x - 0.98f * (c.satellite.x - c.player.x));
+        EXPECT_EQ(p.y, c.player.y - 0.98f * (c.satellite.y - c.player.y));
+        EXPECT_EQ(p.z, c.player.z - 0.98f * (c.satellite.z - c.player.z));
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, SatelliteLeash, testing::ValuesIn(leashCases), test::CaseName());
+
+TEST(SatelliteUpdateTest, LeashPutsASatelliteAt300Near294OnTheOtherSide) {
     SatelliteSet set;
     set.positions[0] = Vec3{300.0f, 0.0f, 0.0f};
     set.update(Vec3{});

@@ -4,6 +4,7 @@
 #include "world/drawn_object_fixture.h"
 
 #include "platform/random.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,11 @@ namespace {
 
 using test::DrawnObjectFixture;
 using test::expectMatrixEq;
+using test::identity;
+using test::product;
 using test::ReferenceRandom;
+using test::scaling;
+using test::translation;
 
 Mat44 rotationY(float angle) {
     Mat44 m;
@@ -115,6 +120,7 @@ TEST_F(SmokeSetDrawTest, PuffsGrowAndDarkenWithAgeUnderTheTextureFactor) {
         {1.99f, 1.0f, 0x00000000u}, // 0.28 truncates to 0
         {2.0f, 3.0f, 0x00000000u},  // -1 clamps to 0
     };
+    // Every case is a puff of one set, drawn in one call: the order of the draws is checked too.
     int slot = 3;
     for (const auto& c : cases) {
         SmokePuff& p = smoke.puffs[slot++];
@@ -159,28 +165,39 @@ TEST_F(SmokeSetDrawTest, PuffsGrowAndDarkenWithAgeUnderTheTextureFactor) {
     smoke.releaseResources();
 }
 
-TEST_F(SmokeSetDrawTest, CullingRadiusIsThePuffsSize) {
+// At depth 0.5 under the identity the margin is 1.5 x size: a fresh puff (0.5) is in
+// view while |x| < 1.75, one of age 1 (2.5) while |x| < 4.75.
+struct SmokeCullCase {
+    const char* name;
+    float x;
+    float age;
+    bool drawn;
+};
+
+const SmokeCullCase smokeCullCases[] = {
+    {"fresh, just inside", 1.74f, 0.0f, true},
+    {"fresh, at the edge", 1.75f, 0.0f, false},
+    {"a second old, just inside", 4.7f, 1.0f, true},
+    {"a second old, at the edge", 4.75f, 1.0f, false},
+};
+
+class SmokeCull : public DrawnObjectFixture, public testing::WithParamInterface<SmokeCullCase> {};
+
+TEST_P(SmokeCull, RadiusIsThePuffsSize) {
+    const SmokeCullCase& c = GetParam();
     SmokeSet smoke;
     smoke.device = device;
     smoke.mesh = makeMesh();
-    // At depth 0.5 under the identity the margin is 1.5 x size: a fresh puff (0.5) is in
-    // view while |x| < 1.75, one of age 1 (2.5) while |x| < 4.75.
-    const struct {
-        float x;
-        float age;
-        bool drawn;
-    } cases[] = {{1.74f, 0.0f, true}, {1.75f, 0.0f, false}, {4.7f, 1.0f, true}, {4.75f, 1.0f, false}};
-    for (const auto& c : cases) {
-        smoke.clear();
-        smoke.puffs[0].alive = 1;
-        smoke.puffs[0].age = c.age;
-        smoke.puffs[0].position = Vec3{c.x, 0.0f, 0.5f};
-        device->clearLog();
-        smoke.draw(identity(), identity());
-        EXPECT_EQ(device->countOf(DeviceOp::DrawIndexedPrimitive), c.drawn ? 1u : 0u) << c.x << " " << c.age;
-    }
+    smoke.puffs[0].alive = 1;
+    smoke.puffs[0].age = c.age;
+    smoke.puffs[0].position = Vec3{c.x, 0.0f, 0.5f};
+    device->clearLog();
+    smoke.draw(identity(), identity());
+    EXPECT_EQ(device->countOf(DeviceOp::DrawIndexedPrimitive), c.drawn ? 1u : 0u) << c.x << " " << c.age;
     smoke.releaseResources();
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, SmokeCull, testing::ValuesIn(smokeCullCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith
