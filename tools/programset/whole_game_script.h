@@ -52,8 +52,9 @@ inline std::string wholeGameScript(const std::string& dataDir, const std::string
     if (!settings.empty()) s += "settings " + settings + "\n";
     s += "size 640 480\n";
     if (!deviceLine.empty()) s += deviceLine + "\n";
-    // The title's flight, then the menus.
-    s += "frames 150\n" + wholeGamePress("RETURN", 0) + "until MainMenu 50\nframes 20\n";
+    // The title's whole flight (it ends by itself after 45 s: the asteroids, the lasers and
+    // the explosions of its demonstration come only after the first seconds), then the menus.
+    s += "until MainMenu 2400\nframes 20\n";
     s += wholeGamePress("DOWN") + wholeGamePress("RETURN") + "until OptionsMenu 50\nframes 20\n";
     s += wholeGamePress("ESCAPE") + "until MainMenu 50\n";
     s += wholeGamePress("DOWN") + wholeGamePress("RETURN") + "until HallOfFameScreen 50\nframes 20\n";
