@@ -2,7 +2,7 @@
 
 #include "host/gl/gl_device.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "host/gl/gl_context.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <SDL.h>
 
