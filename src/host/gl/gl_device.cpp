@@ -188,7 +188,8 @@ HRESULT GlDevice::enterFullScreen(const D3DPRESENT_PARAMETERS& params) {
     // desktop's mode, and the back buffer (the game's resolution) is scaled onto it at Present.
     D3DDISPLAYMODE desktop;
     if (!port_->desktopMode(desktop)) return D3DERR_NOTAVAILABLE;
-    if (!port_->enterFullScreen()) return D3DERR_NOTAVAILABLE;
+    if (!port_->enterFullScreen(static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight)))
+        return D3DERR_NOTAVAILABLE;
     fullScreenMode_.Width = params.BackBufferWidth;
     fullScreenMode_.Height = params.BackBufferHeight;
     if (params.FullScreen_RefreshRateInHz != 0)

@@ -22,8 +22,9 @@ public:
     virtual bool isMinimized() = 0;
     // The client size from (0, 0), in drawable pixels.
     virtual RECT clientRect() = 0;
-    // Covers the display with the window (never a video-mode switch); false when refused.
-    virtual bool enterFullScreen() = 0;
+    // Covers the display with the window (never a video-mode switch) for a picture of width x
+    // height (ports whose drawable keeps the picture's size take it); false when refused.
+    virtual bool enterFullScreen(int width, int height) = 0;
     // Back to a window whose drawable is clientWidth x clientHeight pixels (as near as the
     // desktop allows); false when the full-screen state cannot be left.
     virtual bool enterWindowed(int clientWidth, int clientHeight) = 0;

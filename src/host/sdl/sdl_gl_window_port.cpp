@@ -30,7 +30,7 @@ bool SdlGlWindowPort::isMinimized() { return windows_.isMinimized(window_); }
 
 RECT SdlGlWindowPort::clientRect() { return windows_.clientRect(window_); }
 
-bool SdlGlWindowPort::enterFullScreen() {
+bool SdlGlWindowPort::enterFullScreen(int, int) {
     if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) return true;
     // The window covers the display before it asks for the full-screen state: without a
     // window manager nobody else would resize it, and the picture would show cropped.

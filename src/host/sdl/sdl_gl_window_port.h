@@ -27,7 +27,7 @@ public:
     bool desktopMode(D3DDISPLAYMODE& mode) override;
     bool isMinimized() override;
     RECT clientRect() override;
-    bool enterFullScreen() override;
+    bool enterFullScreen(int width, int height) override;
     bool enterWindowed(int clientWidth, int clientHeight) override;
     void drawableSize(int& width, int& height) override;
     void swap() override;
