@@ -19,10 +19,13 @@ target_link_options(zarnith_web PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_zarnithStart,_zarnithGameState -sEXPORTED_RUNTIME_METHODS=ccall
+  -sEXPORTED_FUNCTIONS=_main,_zarnithStart,_zarnithGameState -sEXPORTED_RUNTIME_METHODS=ccall,FS
   -lopenal -lidbfs.js --js-library=${CMAKE_CURRENT_SOURCE_DIR}/host/web/web_page.js)
 set_property(TARGET zarnith_web APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/host/web/web_page.js)
 if(ZARNITH_WEB_DATA_DIR)
   target_link_options(zarnith_web PRIVATE "--preload-file=${ZARNITH_WEB_DATA_DIR}@/data")
   set_property(TARGET zarnith_web APPEND PROPERTY LINK_DEPENDS ${ZARNITH_WEB_DATA_DIR})
 endif()
+# The page beside the program, so that the site folder is complete.
+add_custom_command(TARGET zarnith_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_BINARY_DIR}/site/index.html)

@@ -26,6 +26,18 @@ constexpr const char* SettingsPath = "/settings/zarnith.reg";
 
 zarnith::WebHost* host = nullptr;
 zarnith::GameApp* game = nullptr;
+zarnith::GameState lastState = zarnith::GameState::Attract;
+
+// The desktop game saves its settings and hall of fame when it ends; a page is more often
+// closed than ended, so they are also saved when the player leaves the options or the hall
+// of fame's initials, and when the page goes out of sight.
+void keepSettings() {
+    if (game != nullptr) game->saveSettings();
+}
+
+bool savesOnLeaving(zarnith::GameState state) {
+    return state == zarnith::GameState::OptionsMenu || state == zarnith::GameState::EnterInitials;
+}
 
 void endGame(int exitCode) {
     emscripten_cancel_main_loop();
@@ -40,7 +52,13 @@ void endGame(int exitCode) {
 
 void frame() {
     int exitCode = 0;
-    if (game != nullptr && !game->runTurn(&exitCode)) endGame(zarnith::FAILED(game->exitError) ? 1 : exitCode);
+    if (game == nullptr) return;
+    if (!game->runTurn(&exitCode)) {
+        endGame(zarnith::FAILED(game->exitError) ? 1 : exitCode);
+        return;
+    }
+    if (game->gameState != lastState && savesOnLeaving(lastState)) keepSettings();
+    lastState = game->gameState;
 }
 
 }  // namespace
@@ -62,6 +80,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void zarnithStart() {
     }
     zarnith::logInfo("data folder: %s", DataFolder);
     host = new zarnith::WebHost(SettingsPath);
+    host->webWindows().setHiddenHandler(keepSettings);
     zarnith::installHost(host);
     game = new zarnith::GameApp;
     game->startWindowed = 1;

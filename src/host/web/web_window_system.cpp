@@ -278,6 +278,7 @@ void WebWindowSystem::visibilityChanged(bool hidden) {
     hidden_ = hidden;
     if (hidden) {
         post(WM_SIZE, SIZE_MINIMIZED, 0);
+        if (hiddenHandler_ != nullptr) hiddenHandler_();
         return;
     }
     int width = 0, height = 0;

@@ -84,6 +84,10 @@ public:
     void visibilityChanged(bool hidden);
     void fullScreenChanged(bool fullScreen);
 
+    // Called when the page goes out of sight: a tab switched away or closed, the browser
+    // minimised. A page may never come back from there, so it is the moment to keep things.
+    void setHiddenHandler(void (*handler)()) { hiddenHandler_ = handler; }
+
 private:
     static inline const HWND Handle = reinterpret_cast<HWND>(static_cast<uintptr_t>(1));
 
@@ -94,6 +98,7 @@ private:
     bool hidden_ = false;
     bool fullScreenWanted_ = false;
     bool lockWanted_ = false;
+    void (*hiddenHandler_)() = nullptr;
     intptr_t context_ = 0;
     bool contextTried_ = false;
     uint8_t keys_[KeyCount] = {};

@@ -1,0 +1,230 @@
+#!/usr/bin/env python3
+"""The browser version in headless Chromium: it starts, the keys reach its menus, a wave
+starts and draws, the main menu looks as the desktop's does at the same moment, a changed
+setting survives a reload, the page asks for nothing but its own files, and a browser without
+WebGL 2 is told so.
+
+usage: browser_test.py --site DIR --chromium PATH --work DIR [--desktop-menu PNG]
+  --desktop-menu is the desktop's shot of the main menu (the simulator's, at the canvas's
+  size, written by scripts/test-web), which the browser's is compared with.
+"""
+
+import argparse
+import functools
+import http.server
+import os
+import re
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp_pipe import Browser  # noqa: E402
+import png_pixels  # noqa: E402
+
+STATE = "(typeof Module !== 'undefined' && Module.calledRun ? Module.ccall('zarnithGameState', 'string', [], []) : '')"
+# Keys as the browser sends them: code, key, the old key code.
+KEYS = {
+    "Enter": ("Enter", "Enter", 13),
+    "Escape": ("Escape", "Escape", 27),
+    "ArrowDown": ("ArrowDown", "ArrowDown", 40),
+    "ArrowUp": ("ArrowUp", "ArrowUp", 38),
+}
+# Most of the main menu's look agrees with the desktop's: the mean difference of a 32 x 24 grid
+# of cell colours, per channel out of 255 (measured: about 2 when the two agree; a picture
+# missing its menu text or background comes out above 10).
+MENU_TOLERANCE = 6.0
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, what):
+    if not condition:
+        raise Failure(what)
+    print("ok: " + what)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Game:
+    def __init__(self, browser, origin):
+        self.browser = browser
+        self.origin = origin
+
+    def state(self):
+        return self.browser.evaluate(STATE)
+
+    def start(self, timeout=120):
+        """Waits until the game runs; its first state."""
+        if not self.browser.wait_for(STATE + " !== ''", timeout):
+            raise Failure("the game did not start within %d s (page says: %s)" % (timeout, self.message()))
+        return self.state()
+
+    def message(self):
+        return self.browser.evaluate(
+            "document.getElementById('message').hidden ? '' : document.getElementById('text').textContent")
+
+    def press(self, name, settle=0.6):
+        code, key, key_code = KEYS[name]
+        # Menus ignore keys for a moment after they open and repeat a held key soon after, and
+        # they read the keys once a frame: a short press after a pause is one press.
+        self.browser.pump(settle)
+        self.browser.key(code, key, key_code, down_seconds=0.06)
+
+    def reach(self, key, state, timeout=30, tries=3):
+        for _ in range(tries):
+            self.press(key)
+            if self.browser.wait_for(STATE + " === '%s'" % state, timeout / tries):
+                return True
+        return False
+
+    def canvas_png(self):
+        """The canvas at its own resolution, as the page shows it."""
+        box = self.browser.evaluate(
+            "(function(){var c=document.getElementById('canvas'),r=c.getBoundingClientRect();"
+            "return [r.left,r.top,r.width,r.height,c.width,c.height];})()")
+        left, top, width, height, pixels_wide, _ = box
+        shot = self.browser.call("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": left, "y": top, "width": width, "height": height,
+                                      "scale": pixels_wide / width}})
+        import base64
+        return base64.b64decode(shot["data"])
+
+    def settings_text(self):
+        return self.browser.evaluate(
+            "(function(){try{return Module.FS.readFile('/settings/zarnith.reg',{encoding:'utf8'});}"
+            "catch(e){return '';}})()")
+
+
+def headlight(text):
+    m = re.search(r'"Headlight"=dword:([0-9a-fA-F]{8})', text or "")
+    return int(m.group(1), 16) if m else None
+
+
+def toggle_headlight(game):
+    """From the main menu of no running game, its cursor on NEW GAME: OPTIONS, down to
+    HEADLIGHT, toggle, back to the main menu (which saves); the saved value."""
+    game.browser.evaluate("Module.settingsSavedCount = 0; Module.settingsSaved = function(){ Module.settingsSavedCount++; }")
+    game.press("ArrowDown")
+    check(game.reach("Enter", "OptionsMenu", tries=1), "OPTIONS opens the options menu (%s)" % game.state())
+    game.press("ArrowDown")
+    game.press("ArrowDown")
+    game.press("Enter")
+    check(game.reach("Escape", "MainMenu", tries=1), "Escape leaves the options menu (%s)" % game.state())
+    check(game.browser.wait_for("Module.settingsSavedCount > 0", 20), "leaving the options saves the settings in IndexedDB")
+    return headlight(game.settings_text())
+
+
+def run(args):
+    server = serve(args.site)
+    origin = "http://127.0.0.1:%d" % server.server_address[1]
+    profile = tempfile.mkdtemp(prefix="zarnith-browser-", dir=args.work)
+    log = open(os.path.join(args.work, "chromium.log"), "w")
+    browser = Browser(args.chromium, profile, log=log)
+    try:
+        browser.call("Target.setDiscoverTargets", {"discover": True}, session=False)
+        browser.open_page(origin + "/index.html")
+        browser.call("Network.enable")
+        game = Game(browser, origin)
+
+        first = game.start()
+        check(first == "Attract", "the game starts on its title (%s)" % first)
+        check(game.reach("Enter", "MainMenu"), "Enter reaches the main menu")
+        browser.pump(1.0)
+        menu = png_pixels.decode(game.canvas_png())
+        with open(os.path.join(args.work, "browser-menu.png"), "wb") as f:
+            f.write(game.canvas_png())
+        check(png_pixels.lit_share(menu) > 0.02, "the main menu is drawn (lit share %.3f)" % png_pixels.lit_share(menu))
+        if args.desktop_menu:
+            desktop = png_pixels.decode(open(args.desktop_menu, "rb").read())
+            check(desktop[0] == menu[0] and desktop[1] == menu[1],
+                  "the desktop's shot has the canvas's size (%dx%d, %dx%d)" % (desktop[0], desktop[1], menu[0], menu[1]))
+            difference = png_pixels.grid_difference(menu, desktop)
+            check(difference < MENU_TOLERANCE, "the main menu looks as on the desktop (difference %.2f)" % difference)
+
+        saved = toggle_headlight(game)
+        check(saved is not None, "the settings file holds the headlight (%s)" % saved)
+
+        # Back up to NEW GAME, and a wave.
+        game.press("ArrowUp")
+        check(game.reach("Enter", "DifficultyMenu", tries=1), "NEW GAME opens the difficulty menu (%s)" % game.state())
+        check(game.reach("Enter", "Briefing"), "a difficulty opens the briefing")
+        check(game.reach("Enter", "Playing", timeout=60), "the briefing's Enter starts the wave")
+        browser.pump(2.0)
+        play_png = game.canvas_png()
+        with open(os.path.join(args.work, "browser-play.png"), "wb") as f:
+            f.write(play_png)
+        play = png_pixels.decode(play_png)
+        check(png_pixels.lit_share(play) > 0.04, "the wave is drawn (lit share %.3f)" % png_pixels.lit_share(play))
+        check(game.state() == "Playing", "the wave goes on")
+
+        browser.call("Page.reload", {"ignoreCache": True})
+        browser.pump(1.0)
+        game.start()
+        kept = headlight(game.settings_text())
+        check(kept == saved, "the setting survives a reload (%s, saved %s)" % (kept, saved))
+        check(game.reach("Enter", "MainMenu"), "the reloaded game reaches the main menu")
+        again = toggle_headlight(game)
+        check(again is not None and again != saved, "the reloaded game started from the kept setting (%s then %s)" % (saved, again))
+
+        requests = [e["params"]["request"]["url"] for e in browser.events
+                    if e.get("method") == "Network.requestWillBeSent"]
+        foreign = [url for url in requests if not url.startswith(origin + "/") and not url.startswith("data:")]
+        check(requests and not foreign, "the page asks only for its own files (%d requests, others: %s)" % (len(requests), foreign[:3]))
+        errors = [line for line in open(os.path.join(args.work, "chromium.log")) if "GL_INVALID" in line]
+        check(not errors, "WebGL reports no errors (%s)" % (errors[:1],))
+    finally:
+        browser.close()
+
+    # A browser without WebGL 2: the page says so instead of starting.
+    log = open(os.path.join(args.work, "chromium-no-webgl.log"), "w")
+    browser = Browser(args.chromium, tempfile.mkdtemp(prefix="zarnith-nowebgl-", dir=args.work),
+                      extra_flags=["--disable-webgl"], log=log)
+    try:
+        browser.open_page(origin + "/index.html")
+        text = ""
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and "WebGL 2" not in text:
+            browser.pump(0.3)
+            text = Game(browser, origin).message() or ""
+        check("WebGL 2" in text, "without WebGL the page says the game needs WebGL 2")
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--chromium", default="chromium")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--desktop-menu")
+    args = parser.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+    try:
+        run(args)
+    except Exception as error:  # noqa: BLE001 -- every failure is reported the same way
+        if not isinstance(error, Failure):
+            traceback.print_exc()
+        print("FAILED: %s" % error)
+        return 1
+    print("browser tests passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
