@@ -32,10 +32,11 @@ KEYS = {
     "ArrowDown": ("ArrowDown", "ArrowDown", 40),
     "ArrowUp": ("ArrowUp", "ArrowUp", 38),
 }
-# Most of the main menu's look agrees with the desktop's: the mean difference of a 32 x 24 grid
-# of cell colours, per channel out of 255 (measured: about 2 when the two agree; a picture
-# missing its menu text or background comes out above 10).
-MENU_TOLERANCE = 6.0
+# The main menu's look agrees with the desktop's: the mean difference of a 32 x 24 grid of cell
+# colours, per channel out of 255. Measured: about 1.5 for the two at about the same moment
+# (the background moves), 4.7 with red and blue swapped, 5.3 with half the picture lost, 13.6
+# against a black one.
+MENU_TOLERANCE = 3.0
 
 
 class Failure(Exception):
