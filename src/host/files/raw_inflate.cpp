@@ -26,10 +26,12 @@ struct Huffman {
     uint16_t symbols[LiteralCodes] = {};
 };
 
-enum class CodeKind { Lengths, Literals, Distances };
+// Fixed: the codes of fixed blocks, whose distance code has two codes no stream may use.
+enum class CodeKind { Lengths, Literals, Distances, Fixed };
 
 // Builds the code of lengths[0..count). Over-full sets are refused; sets with unused codes
-// only where zlib allows them (a literal or distance code of one single one-bit code).
+// only where zlib allows them (a literal or distance code of one single one-bit code, and the
+// fixed codes).
 bool build(Huffman& code, const uint8_t* lengths, int count, CodeKind kind) {
     for (uint16_t& c : code.counts) c = 0;
     for (int i = 0; i < count; ++i) ++code.counts[lengths[i]];
@@ -44,7 +46,7 @@ bool build(Huffman& code, const uint8_t* lengths, int count, CodeKind kind) {
     if (longest == 0) {
         // No codes at all: usable only for distances a block never uses.
         if (kind != CodeKind::Distances) return false;
-    } else if (left > 0 && (kind == CodeKind::Lengths || longest != 1)) {
+    } else if (left > 0 && kind != CodeKind::Fixed && (kind == CodeKind::Lengths || longest != 1)) {
         return false;
     }
     uint16_t offsets[MaxBits + 2] = {};
@@ -139,8 +141,8 @@ private:
         for (int i = 256; i < 280; ++i) lengths[i] = 7;
         for (int i = 280; i < LiteralCodes; ++i) lengths[i] = 8;
         for (int i = 0; i < DistanceCodes; ++i) lengths[LiteralCodes + i] = 5;
-        build(literals_, lengths, LiteralCodes, CodeKind::Literals);
-        build(distances_, lengths + LiteralCodes, DistanceCodes, CodeKind::Distances);
+        build(literals_, lengths, LiteralCodes, CodeKind::Fixed);
+        build(distances_, lengths + LiteralCodes, DistanceCodes, CodeKind::Fixed);
         return codes();
     }
 
