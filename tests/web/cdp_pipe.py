@@ -27,7 +27,9 @@ class Browser:
             chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--autoplay-policy=no-user-gesture-required", "--no-sandbox",
+            "--autoplay-policy=no-user-gesture-required",
+            # Containers run the tests as root, and give /dev/shm little room.
+            "--no-sandbox", "--disable-dev-shm-usage",
             "--user-data-dir=" + profile, "--window-size=1024,800",
         ] + list(extra_flags) + ["about:blank"]
         # The descriptors are put in place after the child's others are closed, so close_fds
