@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""The browser version in headless Chromium: it starts, the keys reach its menus, a wave
-starts and draws, the main menu looks as the desktop's does at the same moment, a changed
-setting survives a reload, the page asks for nothing but its own files, and a browser without
-WebGL 2 is told so.
+"""The browser version in headless Chromium: it starts, its sound waits for the first key,
+the keys reach its menus, a wave starts, draws and sounds, losing the focus pauses it, the main
+menu looks as the desktop's does at the same moment, a changed setting survives a reload,
+Alt+Enter switches the browser's full screen, the page asks for nothing but its own files, and a
+browser without WebGL 2 is told so.
 
 usage: browser_test.py --site DIR --chromium PATH --work DIR [--desktop-menu PNG]
   --desktop-menu is the desktop's shot of the main menu (the simulator's, at the canvas's
@@ -24,6 +25,11 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp_pipe import Browser  # noqa: E402
 import png_pixels  # noqa: E402
 
+# The page's sound: emscripten's OpenAL keeps its context in the script's global AL, with the
+# browser's audio context and the sources (AL_PLAYING is 0x1012).
+SOUND = ("(function(){ if (typeof AL === 'undefined' || !AL.currentCtx) return null; var c = AL.currentCtx, n = 0;"
+         " for (var k in c.sources) if (c.sources[k].state === 0x1012) n++;"
+         " return {audio: c.audioCtx.state, playing: n}; })()")
 STATE = "(typeof Module !== 'undefined' && Module.calledRun ? Module.ccall('zarnithGameState', 'string', [], []) : '')"
 # Keys as the browser sends them: code, key, the old key code.
 KEYS = {
@@ -93,6 +99,22 @@ class Game:
                 return True
         return False
 
+    def alt_enter(self):
+        """Alt+Enter as the browser's keyboard sends it (modifier 1 is Alt)."""
+        call = self.browser.call
+        call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "code": "AltLeft", "key": "Alt",
+                                        "windowsVirtualKeyCode": 18, "modifiers": 1})
+        call("Input.dispatchKeyEvent", {"type": "rawKeyDown", "code": "Enter", "key": "Enter",
+                                        "windowsVirtualKeyCode": 13, "modifiers": 1})
+        self.browser.pump(0.06)
+        call("Input.dispatchKeyEvent", {"type": "keyUp", "code": "Enter", "key": "Enter",
+                                        "windowsVirtualKeyCode": 13, "modifiers": 1})
+        call("Input.dispatchKeyEvent", {"type": "keyUp", "code": "AltLeft", "key": "Alt",
+                                        "windowsVirtualKeyCode": 18, "modifiers": 0})
+
+    def full_screen_element(self):
+        return self.browser.evaluate("document.fullscreenElement ? document.fullscreenElement.id : ''")
+
     def canvas_png(self):
         """The canvas at its own resolution, as the page shows it."""
         box = self.browser.evaluate(
@@ -144,7 +166,12 @@ def run(args):
 
         first = game.start()
         check(first == "Attract", "the game starts on its title (%s)" % first)
+        sound = browser.evaluate(SOUND)
+        check(sound is not None and sound["audio"] == "suspended",
+              "the sound waits for the player's first key, as the browser requires (%s)" % sound)
         check(game.reach("Enter", "MainMenu"), "Enter reaches the main menu")
+        sound = browser.evaluate(SOUND)
+        check(sound["audio"] == "running", "the first key starts the sound (%s)" % sound)
         browser.pump(1.0)
         menu = png_pixels.decode(game.canvas_png())
         with open(os.path.join(args.work, "browser-menu.png"), "wb") as f:
@@ -172,6 +199,14 @@ def run(args):
         play = png_pixels.decode(play_png)
         check(png_pixels.lit_share(play) > 0.04, "the wave is drawn (lit share %.3f)" % png_pixels.lit_share(play))
         check(game.state() == "Playing", "the wave goes on")
+        sound = browser.evaluate(SOUND)
+        check(sound["audio"] == "running" and sound["playing"] > 0, "the wave's sounds play (%s)" % sound)
+        # The page losing the focus pauses the wave, as another window does on the desktop; Enter
+        # resumes it.
+        browser.evaluate("window.dispatchEvent(new FocusEvent('blur'))")
+        check(browser.wait_for(STATE + " === 'Paused'", 10), "losing the focus pauses the wave (%s)" % game.state())
+        browser.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
+        check(game.reach("Enter", "Playing"), "Enter resumes the wave")
 
         browser.call("Page.reload", {"ignoreCache": True})
         browser.pump(1.0)
@@ -181,6 +216,21 @@ def run(args):
         check(game.reach("Enter", "MainMenu"), "the reloaded game reaches the main menu")
         again = toggle_headlight(game)
         check(again is not None and again != saved, "the reloaded game started from the kept setting (%s then %s)" % (saved, again))
+
+        # Alt+Enter: the browser's full screen (granted at the key's release, a user event), the
+        # picture still drawn, and back.
+        game.browser.pump(0.6)
+        game.alt_enter()
+        check(browser.wait_for("document.fullscreenElement !== null", 10) and game.full_screen_element() == "stage",
+              "Alt+Enter shows the game in the browser's full screen")
+        browser.pump(1.0)
+        whole = png_pixels.decode(browser.screenshot_png())
+        check(png_pixels.lit_share(whole) > 0.02,
+              "the full screen shows the game (lit share %.3f)" % png_pixels.lit_share(whole))
+        game.browser.pump(0.6)
+        game.alt_enter()
+        check(browser.wait_for("document.fullscreenElement === null", 10), "Alt+Enter again goes back to the window")
+        browser.pump(1.0)
 
         requests = [e["params"]["request"]["url"] for e in browser.events
                     if e.get("method") == "Network.requestWillBeSent"]

@@ -27,7 +27,8 @@ class Browser:
             chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--remote-debugging-pipe", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--autoplay-policy=no-user-gesture-required",
+            # The browser's own rule for sound: it starts at the player's first key or click.
+            "--autoplay-policy=document-user-activation-required",
             # Containers run the tests as root, and give /dev/shm little room.
             "--no-sandbox", "--disable-dev-shm-usage",
             "--user-data-dir=" + profile, "--window-size=1024,800",
