@@ -13,33 +13,28 @@
 #include "host/desktop_host.h"
 #include "platform/host.h"
 #include "platform/windowing.h"
+#include "support/probe_process.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int MeasuredFrames = 200;
 
-int64_t nowNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
+using zarnith::bench::median;
+using zarnith::bench::nowNanoseconds;
 
 // The game, noting when its first frame has been presented (the shell presents right after
 // a frame's drawing, so the second frame's update starts after the first present) and closing
@@ -174,41 +169,10 @@ struct Figures {
 // Starts this program again as the measured process (mode --measured or --bare), with the
 // driver's shader cache disabled when cold; false when it failed or printed no figures.
 bool measure(const char* self, const char* mode, bool cold, Figures* figures) {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return false;
-    const std::string start = std::to_string(nowNanoseconds());
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        if (cold) setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-        execl("/proc/self/exe", self, mode, start.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[512];
-    ssize_t got = 0;
-    while ((got = read(pipeEnds[0], chunk, sizeof chunk)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        output.append(chunk, static_cast<size_t>(got));
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    const size_t line = output.rfind("probe ");
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || line == std::string::npos) return false;
-    return std::sscanf(output.c_str() + line, "probe %lf %lf %lf", &figures->firstPresentMs,
-                       &figures->longestFrameMs, &figures->peakMiB) == 3;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
+    std::string line;
+    if (!zarnith::bench::runProbeProcess({self, mode, std::to_string(nowNanoseconds())}, cold, &line)) return false;
+    return std::sscanf(line.c_str(), "%lf %lf %lf", &figures->firstPresentMs, &figures->longestFrameMs,
+                       &figures->peakMiB) == 3;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ ZARNITH_PACKAGE_PACKAGES=(
 )
 # What only the tests, the fuzz runs and the benchmarks need.
 ZARNITH_TEST_PACKAGES=(
-  clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev clang-format-14 libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libx11-dev libxrandr-dev
   "${ZARNITH_PACKAGE_PACKAGES[@]}"
 )

@@ -265,6 +265,15 @@ public:
     // what a re-entry's step answered, S_OK otherwise.
     HRESULT enterState(GameState next, StateEntry entry);
 
+protected:
+    // Told of every state entered through enterState, re-entries of the same state
+    // included, as it is entered (before its timer changes). The game itself ignores it; the
+    // simulator reports transitions with it.
+    virtual void stateEntered(GameState previous, GameState next) {
+        (void)previous;
+        (void)next;
+    }
+
 private:
     // The state steps of frameUpdate (game_app_flow.cpp, game_app_menus.cpp).
     HRESULT runState();

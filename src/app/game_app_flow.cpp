@@ -54,7 +54,9 @@ HRESULT GameApp::runState() {
 }
 
 HRESULT GameApp::enterState(GameState next, StateEntry entry) {
+    const GameState previous = gameState;
     gameState = next;
+    stateEntered(previous, next);
     if (entry == StateEntry::KeepTimer) return S_OK;
     stateTimer = 0.0f;
     return entry == StateEntry::Reenter ? reenter() : S_OK;

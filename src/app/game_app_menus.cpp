@@ -117,8 +117,12 @@ HRESULT GameApp::mainMenuStep() {
             optionsModeIndex = static_cast<int32_t>(selectedModeIndex);
             hr = enterState(GameState::OptionsMenu, StateEntry::Reenter);
             break;
-        case HallOfFame: enterState(GameState::HallOfFameScreen, StateEntry::KeepTimer); break;
-        case Credits: enterState(GameState::CreditsScreen, StateEntry::KeepTimer); break;
+        case HallOfFame:
+            enterState(GameState::HallOfFameScreen, StateEntry::KeepTimer);
+            break;
+        case Credits:
+            enterState(GameState::CreditsScreen, StateEntry::KeepTimer);
+            break;
         case Exit:
             exitAfterCredits = 1;
             enterState(GameState::CreditsScreen, StateEntry::KeepTimer);

@@ -205,8 +205,12 @@ public:
             case GameState::OptionsMenu: menuScreen(); break;
             case GameState::EnterInitials:
             case GameState::HallOfFameScreen: hallOfFameScreen(); break;
-            case GameState::CreditsScreen: pictureScreen(MessageBoard::CreditsImage); break;
-            case GameState::Briefing: pictureScreen(MessageBoard::BriefingImage); break;
+            case GameState::CreditsScreen:
+                pictureScreen(MessageBoard::CreditsImage);
+                break;
+            case GameState::Briefing:
+                pictureScreen(MessageBoard::BriefingImage);
+                break;
             case GameState::WaveIntro: waveIntro(); break;
             case GameState::Playing:
             case GameState::Paused:
@@ -243,7 +247,8 @@ private:
         menuBackground();
         image(MessageBoard::TitleImage, 0.0f, halfHeight - 40.0f, 512.0f, 64.0f);
         image(MessageBoard::GameTitleImage, 0.0f, 24.0f - halfHeight, 512.0f, 32.0f);
-        if (app.gameState == GameState::OptionsMenu) image(MessageBoard::OptionsImage, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
+        if (app.gameState == GameState::OptionsMenu)
+            image(MessageBoard::OptionsImage, 0.0f, halfHeight - 80.0f, 256.0f, 32.0f);
         // The menus' left edges count from the integer half of the width.
         const int32_t half = static_cast<int32_t>(app.backBufferDesc.Width >> 1);
         switch (app.gameState) {
@@ -280,7 +285,8 @@ private:
         const float fade = foldFade((app.stateTimer - 1.0f) * 0.6666667f);
         if (app.wave >= 1 && app.wave <= 8)
             image(MessageBoard::Wave1Image - 1 + static_cast<int>(app.wave), 0.0f, 8.0f, 256.0f, 32.0f, fade);
-        if (app.lives >= 0 && app.lives <= 3) image(MessageBoard::Lives0Image + app.lives, 0.0f, -8.0f, 128.0f, 16.0f, fade);
+        if (app.lives >= 0 && app.lives <= 3)
+            image(MessageBoard::Lives0Image + app.lives, 0.0f, -8.0f, 128.0f, 16.0f, fade);
     }
 
     void perspective(float fov, float nearPlane) {
@@ -482,7 +488,9 @@ private:
         app.drawScreenPanel(0);
         device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         switch (app.gameState) {
-            case GameState::Paused: image(MessageBoard::PausedImage, 0.0f, 0.0f, 256.0f, 32.0f); break;
+            case GameState::Paused:
+                image(MessageBoard::PausedImage, 0.0f, 0.0f, 256.0f, 32.0f);
+                break;
             case GameState::WaveCleared:
                 image(MessageBoard::WaveClearedImage, 0.0f, 0.0f, 256.0f, 32.0f);
                 if (app.ship->health == 1.0f) image(MessageBoard::NoDamageImage, 0.0f, -16.0f, 256.0f, 16.0f);

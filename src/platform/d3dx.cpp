@@ -416,6 +416,7 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice8* device, const char* fileN
     // A device without compressed textures gets the colours decoded.
     if (FAILED(hr) && PixelConverter::isBlockCompressed(format))
         hr = createTexture(device, image, width, height, levels, usage, D3DFMT_A8R8G8B8, pool, colorKey, texture);
+    LoadPass::imageUsed(fileName);
     if (SUCCEEDED(hr)) reportLoaded(*texture, fileName);
     return hr;
 }
@@ -444,6 +445,7 @@ HRESULT D3DXCreateCubeTextureFromFileA(IDirect3DDevice8* device, const char* fil
     hr = createCube(device, image, levels, format, texture);
     if (FAILED(hr) && PixelConverter::isBlockCompressed(format))
         hr = createCube(device, image, levels, D3DFMT_A8R8G8B8, texture);
+    LoadPass::imageUsed(fileName);
     if (SUCCEEDED(hr)) reportLoaded(*texture, fileName);
     return hr;
 }

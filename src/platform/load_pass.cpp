@@ -11,6 +11,8 @@ struct Kept {
     int depth = 0;
     std::map<std::string, DecodedImage> images;
     std::map<std::string, DecodedMesh> meshes;
+    std::map<std::string, int> namings;  // materials of the kept meshes naming each picture
+    std::map<std::string, int> uses;     // loads done with each kept picture
 };
 
 Kept& kept() {
@@ -38,6 +40,8 @@ LoadPass::~LoadPass() {
     if (--kept().depth > 0) return;
     kept().images.clear();
     kept().meshes.clear();
+    kept().namings.clear();
+    kept().uses.clear();
 }
 
 bool LoadPass::open() { return kept().depth > 0; }
@@ -47,11 +51,28 @@ const DecodedImage* LoadPass::image(const std::string& fileName) { return find(k
 const DecodedMesh* LoadPass::mesh(const std::string& fileName) { return find(kept().meshes, fileName); }
 
 const DecodedImage* LoadPass::keep(const std::string& fileName, DecodedImage&& image) {
+    if (kept().namings.count(fileName) == 0) return nullptr;
     return store(kept().images, fileName, std::move(image));
 }
 
 const DecodedMesh* LoadPass::keep(const std::string& fileName, DecodedMesh&& mesh) {
-    return store(kept().meshes, fileName, std::move(mesh));
+    const DecodedMesh* stored = store(kept().meshes, fileName, std::move(mesh));
+    if (stored != nullptr)
+        for (const DecodedMaterial& material : stored->materials)
+            if (material.hasTexture) ++kept().namings[material.textureFileName];
+    return stored;
+}
+
+void LoadPass::imageUsed(const std::string& fileName) {
+    const auto image = kept().images.find(fileName);
+    if (image == kept().images.end()) return;
+    const int uses = ++kept().uses[fileName];
+    size_t bytes = 0;
+    for (const ImageLevel& level : image->second.levels) bytes += level.bytes.size();
+    if (bytes > SmallPictureBytes && uses >= kept().namings[fileName]) {
+        kept().images.erase(image);
+        kept().uses.erase(fileName);
+    }
 }
 
 }  // namespace zarnith

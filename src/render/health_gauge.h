@@ -26,7 +26,7 @@ public:
     // at 0.2 or below the loss image blinking instead of the bars.
     void draw();
 
-    Mat44 translation;  // the gauge's place
+    Mat44 translation;                   // the gauge's place
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;

@@ -15,7 +15,7 @@ public:
         HallOfFameImage = 2,
         OptionsImage = 3,
         CreditsImage = 4,
-        Wave1Image = 5,  // to 12, wave 8
+        Wave1Image = 5,    // to 12, wave 8
         Lives0Image = 13,  // to 16, three lives
         GameOverImage = 17,
         WaveClearedImage = 18,

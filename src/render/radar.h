@@ -47,10 +47,10 @@ public:
     // in list order. A dot is placed by its offset from the ship in the ship's own frame (0.24
     // pixel per unit) around the centre of a radar on a width x height back buffer, bright
     // ahead and dim behind. Contacts of other kinds are not drawn.
-    void drawContacts(const RadarContact* contacts, size_t count, const Vec3& shipPosition,
-                      const Mat44& shipRotation, float width, float height);
+    void drawContacts(const RadarContact* contacts, size_t count, const Vec3& shipPosition, const Mat44& shipRotation,
+                      float width, float height);
 
-    Mat44 world;  // the disc's world matrix
+    Mat44 world;                         // the disc's world matrix
     IDirect3DDevice8* device = nullptr;  // borrowed
     ID3DXBuffer* materialBuffer = nullptr;
     D3DXMATERIAL* materials = nullptr;

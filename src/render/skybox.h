@@ -11,7 +11,6 @@ public:
     // Scaled by 10 around the eye, with mirrored texture addressing while it draws.
     void draw(float eyeX, float eyeY, float eyeZ);
 
-
 private:
     // Working storage of single calls (loop cursors, matrices), kept apart from the state.
     Mat44 scaling;

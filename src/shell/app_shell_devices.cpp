@@ -156,8 +156,7 @@ void AppShell::describeDevice(UINT adapter, D3DDEVTYPE type, const AdapterModes&
     }
 }
 
-AppShell::FormatChoice AppShell::confirmFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format,
-                                                 const D3DCAPS8& caps) {
+AppShell::FormatChoice AppShell::confirmFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, const D3DCAPS8& caps) {
     // The fastest vertex processing the game accepts, hardware first.
     FormatChoice choice;
     auto tryBehavior = [&](DWORD candidate) {
@@ -205,7 +204,8 @@ HRESULT AppShell::chooseWindowedDevice(const HardwareFindings& hardware) {
             adapter.currentDevice = d;
             catalog.currentAdapter = a;
             windowed = TRUE;
-            if (adapter.devices[d].deviceType == D3DDEVTYPE_REF) showError(referenceReason(hardware), ErrorKind::Reference);
+            if (adapter.devices[d].deviceType == D3DDEVTYPE_REF)
+                showError(referenceReason(hardware), ErrorKind::Reference);
             return S_OK;
         }
     }

@@ -55,9 +55,9 @@ public:
                            float shipSpeed);
 
     IDirect3DDevice8* device = nullptr;  // borrowed
-    MeshObject targetMarkerMesh;  // "targt.x"
-    MeshObject leadMarkerMesh;    // "targ2.x"
-    MeshObject kindMeshes[MeshKinds];  // "asteroid1.x" .. "asteroid4.x"
+    MeshObject targetMarkerMesh;         // "targt.x"
+    MeshObject leadMarkerMesh;           // "targ2.x"
+    MeshObject kindMeshes[MeshKinds];    // "asteroid1.x" .. "asteroid4.x"
     Asteroid slots[Capacity];
 
 private:

@@ -39,7 +39,7 @@ public:
     // Each bolt in view as a flare facing along billboard, in its owner's colour.
     void draw(const Mat44& viewProj, const Mat44& billboard);
 
-    int32_t gunSide[Shooters];  // side of each shooter's next shot, +1 or -1
+    int32_t gunSide[Shooters];           // side of each shooter's next shot, +1 or -1
     IDirect3DDevice8* device = nullptr;  // borrowed
     IDirect3DTexture8* laserTexture = nullptr;
     IDirect3DTexture8* enemyLaserTexture = nullptr;

@@ -116,7 +116,8 @@ public:
     bool hasTextureCoordinates() const { return (mesh_.fvf & D3DFVF_TEX1) != 0; }
     Vector3 position(uint32_t v) const { return at(v, 0); }
     Vector3 normal(uint32_t v) const { return at(v, 3); }
-    // Texture v of a mesh with normals and texture coordinates.
+    // Texture u and v of a mesh with normals and texture coordinates.
+    float textureU(uint32_t v) const { return mesh_.vertices[v * floats_ + 6]; }
     float textureV(uint32_t v) const { return mesh_.vertices[v * floats_ + 7]; }
     uint32_t corner(DWORD face, int k) const { return mesh_.indices[face * 3 + k]; }
     // The vertices the faces of a subset use (every vertex for -1).
@@ -139,7 +140,7 @@ private:
     size_t floats_ = 0;
 };
 
-const uint8_t* pixelOf(const testing::DecodedImage& image, int x, int y) {
+const uint8_t* pixelOf(const test::DecodedImage& image, int x, int y) {
     return image.rgba.data() + (static_cast<size_t>(y) * image.width + x) * 4;
 }
 
@@ -157,7 +158,7 @@ TEST_F(DataSetTest, EveryTextureAMeshNamesExistsAndDecodes) {
         for (size_t m = 0; m < mesh.decoded().materials.size(); ++m) {
             const DecodedMaterial& material = mesh.decoded().materials[m];
             ASSERT_TRUE(material.hasTexture) << file << " material " << m << " names no texture";
-            EXPECT_TRUE(testing::decodeImageFile(path(material.textureFileName).string()).ok())
+            EXPECT_TRUE(test::decodeImageFile(path(material.textureFileName).string()).ok())
                 << file << " names " << material.textureFileName;
         }
     }
@@ -360,6 +361,99 @@ TEST_F(DataSetTest, CockpitInstrumentsAndPhotographClearTheHudAtEverySize) {
     }
 }
 
+// The overlay of subset 0 (the gun sight on the left half of its picture, glints on the glass on
+// the right half, drawn with source ONE and destination INVSRCCOLOR, so black shows nothing) keeps
+// every texel that shows, with the half texel bilinear filtering reaches round it (across the
+// picture's edges too, as the texture wraps), and keeps
+// the glints' picture where the whole glass quad put it, while covering at most half that quad.
+TEST_F(DataSetTest, CockpitOverlayCoversWhatItsPictureShowsAndLittleMore) {
+    const Mesh cockpit(path("cockpit.x"));
+    ASSERT_TRUE(cockpit.ok());
+    const test::DecodedImage picture = test::decodeImageFile(path("cockpitsight.jpg").string());
+    ASSERT_TRUE(picture.ok());
+    const float width = static_cast<float>(picture.width), height = static_cast<float>(picture.height);
+    struct Corner {
+        float x, y;  // texels
+        Vector3 position;
+    };
+    std::vector<std::array<Corner, 3>> triangles;
+    for (DWORD f = 0; f < cockpit.decoded().faceCount(); ++f) {
+        if (cockpit.decoded().faceSubsets[f] != 0) continue;
+        std::array<Corner, 3> t;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t v = cockpit.corner(f, k);
+            t[static_cast<size_t>(k)] = {cockpit.textureU(v) * width, cockpit.textureV(v) * height,
+                                         cockpit.position(v)};
+        }
+        triangles.push_back(t);
+    }
+    ASSERT_FALSE(triangles.empty());
+    auto covered = [&](float x, float y) {
+        for (const auto& t : triangles) {
+            auto side = [&](const Corner& a, const Corner& b) {
+                return (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+            };
+            const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+            if ((s0 >= -1e-3f && s1 >= -1e-3f && s2 >= -1e-3f) || (s0 <= 1e-3f && s1 <= 1e-3f && s2 <= 1e-3f))
+                return true;
+        }
+        return false;
+    };
+    // The texel's square with the filter's reach, and its copies a picture away (the texture
+    // wraps), wherever they fall on the picture.
+    int uncovered = 0;
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const uint8_t* p = pixelOf(picture, x, y);
+            if ((p[0] | p[1] | p[2]) == 0) continue;
+            for (int kx = -1; kx <= 1; ++kx) {
+                for (int ky = -1; ky <= 1; ++ky) {
+                    for (float dx : {-0.5f, 0.5f, 1.5f}) {
+                        for (float dy : {-0.5f, 0.5f, 1.5f}) {
+                            const float px = static_cast<float>(x) + static_cast<float>(kx) * width + dx;
+                            const float py = static_cast<float>(y) + static_cast<float>(ky) * height + dy;
+                            if (px < 0.0f || px > width || py < 0.0f || py > height) continue;
+                            if (!covered(px, py) && uncovered++ < 3)
+                                ADD_FAILURE() << "texel " << x << ", " << y << " is not drawn at " << px << ", " << py;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(uncovered, 0);
+
+    // The glints: one flat piece at one depth, each corner where the whole quad's mapping puts
+    // its texture coordinates (screen position linear in them), over at most half the quad.
+    std::vector<Corner> glints;
+    float glintArea = 0.0f;
+    for (const auto& t : triangles) {
+        if (t[0].x < width * 0.5f || t[1].x < width * 0.5f || t[2].x < width * 0.5f) continue;
+        glints.insert(glints.end(), t.begin(), t.end());
+        glintArea += std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) * 0.5f;
+    }
+    ASSERT_GE(glints.size(), 3u);
+    EXPECT_LE(glintArea, width * 0.5f * height * 0.5f);
+    // Screen x runs with texel x and screen y with texel y alone, as on the whole quad.
+    const Corner& a = *std::min_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& b = *std::max_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.x < q.x; });
+    const Corner& c = *std::min_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    const Corner& d = *std::max_element(glints.begin(), glints.end(),
+                                        [](const Corner& p, const Corner& q) { return p.y < q.y; });
+    ASSERT_GT(b.x - a.x, 1.0f);
+    ASSERT_GT(d.y - c.y, 1.0f);
+    const float xPerTexel = (b.position.x - a.position.x) / (b.x - a.x);
+    const float yPerTexel = (d.position.y - c.position.y) / (d.y - c.y);
+    for (const Corner& p : glints) {
+        EXPECT_NEAR(p.position.z, a.position.z, 1e-5f);
+        EXPECT_NEAR(p.position.x, a.position.x + (p.x - a.x) * xPerTexel, 2e-5f);
+        EXPECT_NEAR(p.position.y, c.position.y + (p.y - c.y) * yPerTexel, 2e-5f);
+    }
+}
+
 // Below the cowl the dashboard covers the screen to its edges at every width up to 16:9, however
 // the eye wobbles, so space never shows through under the instruments or between its faces.
 TEST_F(DataSetTest, CockpitDashboardLeavesNoGapUpToWideScreens) {
@@ -451,7 +545,7 @@ TEST_F(DataSetTest, EnemyShipsShowTheirLightsAndHullAgainstSpace) {
         return (c.r + c.g + c.b) / 3.0f;
     };
     EXPECT_GE(emissive(0), 0.99f) << "the lights glow fully";
-    testing::DecodedImage hull = testing::decodeImageFile(path("marshull.jpg").string());
+    test::DecodedImage hull = test::decodeImageFile(path("marshull.jpg").string());
     ASSERT_TRUE(hull.ok());
     double hullBrightness = 0.0;
     for (size_t i = 0; i < hull.rgba.size(); i += 4) hullBrightness += luminanceOver(hull.rgba.data() + i, 0.0);
@@ -481,15 +575,15 @@ const ImageExpectation ImageTable[] = {
 
 TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
     for (const ImageExpectation& expected : ImageTable) {
-        testing::DecodedImage image = testing::decodeImageFile(path(expected.file).string());
+        test::DecodedImage image = test::decodeImageFile(path(expected.file).string());
         ASSERT_TRUE(image.ok()) << expected.file;
         EXPECT_EQ(image.width, expected.width) << expected.file;
         EXPECT_EQ(image.height, expected.height) << expected.file;
     }
-    testing::DecodedImage first = testing::decodeImageFile(path("explosion1.jpg").string());
+    test::DecodedImage first = test::decodeImageFile(path("explosion1.jpg").string());
     ASSERT_TRUE(first.ok());
     for (int i = 2; i <= 60; ++i) {
-        testing::DecodedImage frame = testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string());
+        test::DecodedImage frame = test::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string());
         ASSERT_TRUE(frame.ok()) << i;
         EXPECT_EQ(frame.width, first.width);
     }
@@ -498,7 +592,7 @@ TEST_F(DataSetTest, PicturesDecodeAtTheSizesTheirUsersAssume) {
 // An explosion up close fills the screen: its frames are at least 256 pixels across (a
 // power of two, as the texture loader likes), while the whole data set stays a sensible download.
 TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
-    testing::DecodedImage frame = testing::decodeImageFile(path("explosion10.jpg").string());
+    test::DecodedImage frame = test::decodeImageFile(path("explosion10.jpg").string());
     ASSERT_TRUE(frame.ok());
     EXPECT_GE(frame.width, 256);
     EXPECT_EQ(frame.width, frame.height);
@@ -514,7 +608,7 @@ TEST_F(DataSetTest, ExplosionFramesHoldUpAtFullScreenAndTheDataSetStaysSmall) {
 }
 
 // Brightness of a picture: mean of r + g + b.
-double brightness(const testing::DecodedImage& image) {
+double brightness(const test::DecodedImage& image) {
     double sum = 0;
     for (size_t i = 0; i < image.rgba.size(); i += 4) {
         sum += image.rgba[i] + image.rgba[i + 1] + image.rgba[i + 2];
@@ -525,7 +619,7 @@ double brightness(const testing::DecodedImage& image) {
 TEST_F(DataSetTest, ExplosionBloomsThenFadesToBlack) {
     std::vector<double> levels;
     for (int i = 1; i <= 60; ++i) {
-        levels.push_back(brightness(testing::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string())));
+        levels.push_back(brightness(test::decodeImageFile(path("explosion" + std::to_string(i) + ".jpg").string())));
     }
     auto brightest = std::max_element(levels.begin(), levels.end()) - levels.begin();
     EXPECT_LT(brightest, 20) << "the fireball should bloom in its first two thirds of a second";
@@ -540,7 +634,7 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
     std::vector<std::string> files = {"wavecleared.png"};
     for (int wave = 1; wave <= 8; ++wave) files.push_back("wave" + std::to_string(wave) + ".png");
     for (const std::string& file : files) {
-        testing::DecodedImage image = testing::decodeImageFile(path(file).string());
+        test::DecodedImage image = test::decodeImageFile(path(file).string());
         ASSERT_TRUE(image.ok()) << file;
         ASSERT_EQ(image.height, 32) << file;
         int firstInk = image.height, lastInk = -1, lowerAlpha = 0;
@@ -564,7 +658,7 @@ TEST_F(DataSetTest, BannersShownAboveAnotherPictureKeepTheirLowerRowsClear) {
 TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
     for (std::string_view file : MessageImageFiles) {
         const std::string name(file);
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         // Faint at the border, and nothing solid (letters, lines) within two pixels of it.
         int border = 0, nearBorder = 0;
@@ -584,7 +678,7 @@ TEST_F(DataSetTest, PicturesKeepTheirInkOffTheirEdges) {
 // frame, and a clear margin inside it where only the dark panel shows.
 TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
     for (const char* name : {"credits.png", "briefing.png"}) {
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         ASSERT_EQ(image.width, 640) << name;
         ASSERT_EQ(image.height, 480) << name;
@@ -610,7 +704,7 @@ TEST_F(DataSetTest, PagesKeepTheirTextInsideTheFrame) {
 TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
     for (const char* name : {"title.png", "qoxgame.png", "score.png", "timeremaining.png", "lives0.png", "lives1.png",
                              "lives2.png", "lives3.png"}) {
-        testing::DecodedImage image = testing::decodeImageFile(path(name).string());
+        test::DecodedImage image = test::decodeImageFile(path(name).string());
         ASSERT_TRUE(image.ok()) << name;
         auto core = [&](int x, int y) {
             const uint8_t* p = pixelOf(image, x, y);
@@ -642,15 +736,15 @@ TEST_F(DataSetTest, CaptionsOverTheSceneReadOnAnyBackground) {
 
 // The shade quads carry their darkening in alpha, black2.png the stronger.
 TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
-    auto meanAlpha = [](const testing::DecodedImage& image) {
+    auto meanAlpha = [](const test::DecodedImage& image) {
         double sum = 0;
         for (size_t i = 3; i < image.rgba.size(); i += 4) {
             sum += image.rgba[i];
         }
         return sum / (image.rgba.size() / 4) / 255.0;
     };
-    testing::DecodedImage shade = testing::decodeImageFile(path("black.png").string());
-    testing::DecodedImage menuShade = testing::decodeImageFile(path("black2.png").string());
+    test::DecodedImage shade = test::decodeImageFile(path("black.png").string());
+    test::DecodedImage menuShade = test::decodeImageFile(path("black2.png").string());
     ASSERT_TRUE(shade.ok() && menuShade.ok());
     EXPECT_GT(meanAlpha(shade), 0.3);
     EXPECT_LT(meanAlpha(shade), 0.8);
@@ -658,7 +752,7 @@ TEST_F(DataSetTest, ShadePanelsDarkenByAlpha) {
 }
 
 TEST_F(DataSetTest, FontSheetAndWidthsMatch) {
-    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    test::DecodedImage font = test::decodeImageFile(path("font.png").string());
     ASSERT_TRUE(font.ok());
     ASSERT_EQ(font.width, font.height);
     ASSERT_EQ(font.width % 16, 0);
@@ -720,7 +814,7 @@ TEST_F(DataSetTest, PaddedNumbersLineUpAndSpacesStayNarrow) {
 // wide as its advance at the track's height (so the track runs into it), with a dark question
 // mark on it: a hook and, below it, a separate dot.
 TEST_F(DataSetTest, KnobCellCarriesAQuestionMark) {
-    testing::DecodedImage font = testing::decodeImageFile(path("font.png").string());
+    test::DecodedImage font = test::decodeImageFile(path("font.png").string());
     ASSERT_TRUE(font.ok());
     std::vector<uint8_t> widths = readAll(path("font.dat"));
     ASSERT_EQ(widths.size(), 256u);
@@ -834,7 +928,7 @@ TEST_F(DataSetTest, ThePlayersShipIsSmoothDetailedAndMarked) {
     ASSERT_GT(corners, 0u);
     EXPECT_GT(bend / corners * 180.0 / 3.14159265, 3.0) << "the hull is faceted: its normals are its faces'";
     EXPECT_GE(faces, 1000u) << "the hull is plain";
-    testing::DecodedImage hull = testing::decodeImageFile(path("shiphull.jpg").string());
+    test::DecodedImage hull = test::decodeImageFile(path("shiphull.jpg").string());
     ASSERT_TRUE(hull.ok());
     size_t navy = 0, red = 0, light = 0, count = 0;
     for (int y = 0; y < hull.height; ++y)

@@ -13,7 +13,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 DecodedImage decodeImageFile(const std::string& path) {
     DecodedImage image;
@@ -28,4 +28,4 @@ DecodedImage decodeImageFile(const std::string& path) {
     return image;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

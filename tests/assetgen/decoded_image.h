@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 struct DecodedImage {
     int width = 0;
@@ -16,4 +16,4 @@ struct DecodedImage {
 
 DecodedImage decodeImageFile(const std::string& path);
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -15,7 +15,7 @@
 #include "assetgen/data_manifest.h"
 #include "assetgen/decoded_image.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/d3dx.h"
 
@@ -122,7 +122,7 @@ TEST_F(GameReadersTest, EveryPictureLoadsAtItsOwnSize) {
     for (int i = 1; i <= ExplosionFrameCount; ++i) names.push_back("explosion" + std::to_string(i) + ".jpg");
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
-        const testing::DecodedImage reference = testing::decodeImageFile(name);
+        const test::DecodedImage reference = test::decodeImageFile(name);
         ASSERT_TRUE(reference.ok());
         IDirect3DTexture8* texture = nullptr;
         ASSERT_EQ(D3DXCreateTextureFromFileA(device_, name.c_str(), &texture), S_OK);

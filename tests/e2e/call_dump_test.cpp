@@ -3,9 +3,9 @@
 #include "sim/call_dump.h"
 
 #include "e2e/json_reader.h"
-#include "host/headless/frame_record.h"
 #include "host/headless/headless_display.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/frame_record.h"
+#include "host/recording/recording_device.h"
 #include "sim/device_names.h"
 
 #include <gtest/gtest.h>

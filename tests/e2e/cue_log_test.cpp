@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 TEST(CueLog, RecordsOperationsAndFirstBufferLevelsInCallOrder) {
@@ -61,4 +61,4 @@ TEST(CueLog, RecordsOperationsAndFirstBufferLevelsInCallOrder) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

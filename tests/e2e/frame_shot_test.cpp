@@ -1,7 +1,7 @@
 #include "sim/frame_shot.h"
 
 #include "e2e/sim_runner.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 
 #include <gtest/gtest.h>
 

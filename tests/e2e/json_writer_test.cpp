@@ -44,6 +44,19 @@ TEST(JsonWriter, NonFiniteFloatsAreNull) {
     EXPECT_EQ(json.text(), "[null,null,null]");
 }
 
+TEST(JsonWriter, FloatArraysTakeTheirPlaceAmongValues) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("empty");
+    json.floats(nullptr, 0);
+    json.key("v");
+    json.floats({1.5f, -0.0f, std::numeric_limits<float>::infinity()});
+    json.key("after");
+    json.value(int32_t{7});
+    json.endObject();
+    EXPECT_EQ(json.text(), "{\"empty\":[],\"v\":[1.5,-0,null],\"after\":7}");
+}
+
 TEST(JsonWriter, StringsAreEscapedIntoValidJson) {
     struct Case {
         std::string raw;

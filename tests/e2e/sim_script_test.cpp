@@ -42,6 +42,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
         "message WM_ACTIVATEAPP 0\n"
         "dump\n"
         "calls\n"
+        "transitions\n"
         "quit\n"
         "# comments may follow quit\n";
     SimScript script;
@@ -55,7 +56,7 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(script.device, SimDevice::Recording);
 
     const std::vector<SimDirective>& d = script.directives;
-    ASSERT_EQ(d.size(), 29u);
+    ASSERT_EQ(d.size(), 30u);
     EXPECT_EQ(d[0].line, 2);
     EXPECT_EQ(d[1].path, "my.reg");
 
@@ -108,7 +109,8 @@ TEST(SimScript, ReadsEveryDirectiveWithItsArguments) {
     EXPECT_EQ(d[25].wParam, 0u);
     EXPECT_EQ(d[26].op, SimOp::Dump);
     EXPECT_EQ(d[27].op, SimOp::Calls);
-    EXPECT_EQ(d[28].op, SimOp::Quit);
+    EXPECT_EQ(d[28].op, SimOp::Transitions);
+    EXPECT_EQ(d[29].op, SimOp::Quit);
 }
 
 TEST(SimScript, ShotComesWithTheOpenGlDevice) {
@@ -201,6 +203,7 @@ TEST(SimScript, BadScriptsNameTheirLine) {
         {"message WM_ACTIVATEAPP 2\n", 1, "bad focus '2'"},
         {"message WM_COMMAND 70000\n", 1, "bad command id '70000'"},
         {"dump now\n", 1, "usage: dump"},
+        {"transitions all\n", 1, "usage: transitions"},
         {"quit 0\n", 1, "usage: quit"},
         {"shot out.png\n", 1, "shot needs device gl"},
         {"device recording\nshot out.png\n", 2, "shot needs device gl"},

@@ -151,6 +151,37 @@ TEST_F(SimulatorRun, UntilStopsAtTheStateOrFailsAfterMaxFrames) {
     EXPECT_TRUE(missed.dumps.empty());
 }
 
+TEST_F(SimulatorRun, TransitionsListTheStatesEnteredSinceTheLastList) {
+    const Result r = run(
+        "frames 1\ntransitions\ntransitions\n"
+        "hold RETURN\nframes 3\nrelease\nframes 30\nhold RETURN\nframes 3\nrelease\nframes 5\ntransitions\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.dumps.size(), 3u) << r.out;
+    struct Entered {
+        int frame;
+        const char* from;
+        const char* to;
+    };
+    const std::vector<std::vector<Entered>> expected = {
+        {{0, "Attract", "Attract"}},  // the game's start enters the attract state
+        {},                           // nothing since the previous list
+        {{2, "Attract", "MainMenu"}, {35, "MainMenu", "DifficultyMenu"}},
+    };
+    const int frames[] = {1, 1, 42};
+    for (size_t list = 0; list < expected.size(); ++list) {
+        const JsonValue& d = r.dumps[list];
+        EXPECT_EQ(d.keys(), (std::vector<std::string>{"frame", "transitions"}));
+        EXPECT_EQ(d["frame"].asInt(), frames[list]);
+        ASSERT_EQ(d["transitions"].items.size(), expected[list].size()) << r.out;
+        for (size_t i = 0; i < expected[list].size(); ++i) {
+            const JsonValue& t = d["transitions"][i];
+            EXPECT_EQ(t["frame"].asInt(), expected[list][i].frame) << r.out;
+            EXPECT_EQ(t["from"].text, expected[list][i].from) << r.out;
+            EXPECT_EQ(t["to"].text, expected[list][i].to) << r.out;
+        }
+    }
+}
+
 TEST_F(SimulatorRun, SettingsFileIsSavedAtQuitAndReadByTheNextRun) {
     // Relative to where the simulator starts, although the game runs in its own directory.
     const Result first = run("settings saved.reg\nsize 800 600\nframes 2\nquit\n");

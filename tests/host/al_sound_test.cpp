@@ -15,7 +15,7 @@
 
 #include "host/finishes_promptly.h"
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 constexpr DWORD OutputRate = 44100;
@@ -277,4 +277,4 @@ TEST(WaveSegmentLoaderTest, MusicThatIsNoFileFailsAtOnce) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

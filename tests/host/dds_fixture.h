@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 struct DdsPixelFormat {
     uint32_t flags = 0x40;  // RGB
@@ -57,4 +57,4 @@ inline std::vector<uint8_t> ddsFile(uint32_t width, uint32_t height, uint32_t le
     return out;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

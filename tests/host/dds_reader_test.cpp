@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "host/dds_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith {
 namespace {
 
-using testing::ddsFile;
-using testing::ddsFourCC;
-using testing::DdsPixelFormat;
+using test::ddsFile;
+using test::ddsFourCC;
+using test::DdsPixelFormat;
 
 DdsPixelFormat rgb(uint32_t bits, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
     DdsPixelFormat f;
@@ -30,49 +31,70 @@ std::vector<uint8_t> repeat(std::vector<uint8_t> unit, size_t times) {
     return out;
 }
 
+struct PixelFormatCase {
+    const char* name;
+    DdsPixelFormat format;
+    std::vector<uint8_t> pixel;  // one pixel (or one block) of the file
+    size_t units;                // pixels (or blocks) in the level
+    D3DFORMAT expected;
+    std::vector<uint8_t> first;  // the decoded bytes of the first pixel (or block)
+};
+
+const PixelFormatCase pixelFormatCases[] = {
+    {"A8R8G8B8",
+     rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000),
+     {0x10, 0x20, 0x30, 0x40},
+     8,
+     D3DFMT_A8R8G8B8,
+     {0x10, 0x20, 0x30, 0x40}},
+    {"X8R8G8B8",
+     rgb(32, 0xFF0000, 0xFF00, 0xFF, 0),
+     {0x10, 0x20, 0x30, 0x00},
+     8,
+     D3DFMT_X8R8G8B8,
+     {0x10, 0x20, 0x30, 0xFF}},
+    {"A8B8G8R8 swizzled",
+     rgb(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000),
+     {0x10, 0x20, 0x30, 0x40},
+     8,
+     D3DFMT_A8R8G8B8,
+     {0x30, 0x20, 0x10, 0x40}},
+    {"R8G8B8 widened",
+     rgb(24, 0xFF0000, 0xFF00, 0xFF, 0),
+     {0x10, 0x20, 0x30},
+     8,
+     D3DFMT_X8R8G8B8,
+     {0x10, 0x20, 0x30, 0xFF}},
+    {"R5G6B5", rgb(16, 0xF800, 0x07E0, 0x001F, 0), {0x34, 0x12}, 8, D3DFMT_R5G6B5, {0x34, 0x12}},
+    {"X1R5G5B5", rgb(16, 0x7C00, 0x03E0, 0x001F, 0), {0x34, 0x12}, 8, D3DFMT_X1R5G5B5, {0x34, 0x12}},
+    {"A1R5G5B5", rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000), {0x34, 0x92}, 8, D3DFMT_A1R5G5B5, {0x34, 0x92}},
+    {"A4R4G4B4", rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000), {0x34, 0x12}, 8, D3DFMT_A4R4G4B4, {0x34, 0x12}},
+    {"DXT1", ddsFourCC("DXT1"), {1, 2, 3, 4, 5, 6, 7, 8}, 1, D3DFMT_DXT1, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {"DXT3", ddsFourCC("DXT3"), std::vector<uint8_t>(16, 7), 1, D3DFMT_DXT3, std::vector<uint8_t>(16, 7)},
+    {"DXT5", ddsFourCC("DXT5"), std::vector<uint8_t>(16, 9), 1, D3DFMT_DXT5, std::vector<uint8_t>(16, 9)},
+};
+
+class DdsPixelFormatTest : public testing::TestWithParam<PixelFormatCase> {};
+
 // One 4 x 2 level of each format, every pixel the same: what the first pixel becomes.
-TEST(DdsReaderTest, DecodesEachPixelFormat) {
-    const struct {
-        const char* name;
-        DdsPixelFormat format;
-        std::vector<uint8_t> pixel;  // one pixel (or one block) of the file
-        size_t units;                // pixels (or blocks) in the level
-        D3DFORMAT expected;
-        std::vector<uint8_t> first;  // the decoded bytes of the first pixel (or block)
-    } cases[] = {
-        {"A8R8G8B8", rgb(32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), {0x10, 0x20, 0x30, 0x40}, 8, D3DFMT_A8R8G8B8,
-         {0x10, 0x20, 0x30, 0x40}},
-        {"X8R8G8B8", rgb(32, 0xFF0000, 0xFF00, 0xFF, 0), {0x10, 0x20, 0x30, 0x00}, 8, D3DFMT_X8R8G8B8,
-         {0x10, 0x20, 0x30, 0xFF}},
-        {"A8B8G8R8 swizzled", rgb(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000), {0x10, 0x20, 0x30, 0x40}, 8,
-         D3DFMT_A8R8G8B8, {0x30, 0x20, 0x10, 0x40}},
-        {"R8G8B8 widened", rgb(24, 0xFF0000, 0xFF00, 0xFF, 0), {0x10, 0x20, 0x30}, 8, D3DFMT_X8R8G8B8,
-         {0x10, 0x20, 0x30, 0xFF}},
-        {"R5G6B5", rgb(16, 0xF800, 0x07E0, 0x001F, 0), {0x34, 0x12}, 8, D3DFMT_R5G6B5, {0x34, 0x12}},
-        {"X1R5G5B5", rgb(16, 0x7C00, 0x03E0, 0x001F, 0), {0x34, 0x12}, 8, D3DFMT_X1R5G5B5, {0x34, 0x12}},
-        {"A1R5G5B5", rgb(16, 0x7C00, 0x03E0, 0x001F, 0x8000), {0x34, 0x92}, 8, D3DFMT_A1R5G5B5, {0x34, 0x92}},
-        {"A4R4G4B4", rgb(16, 0x0F00, 0x00F0, 0x000F, 0xF000), {0x34, 0x12}, 8, D3DFMT_A4R4G4B4, {0x34, 0x12}},
-        {"DXT1", ddsFourCC("DXT1"), {1, 2, 3, 4, 5, 6, 7, 8}, 1, D3DFMT_DXT1, {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"DXT3", ddsFourCC("DXT3"), std::vector<uint8_t>(16, 7), 1, D3DFMT_DXT3, std::vector<uint8_t>(16, 7)},
-        {"DXT5", ddsFourCC("DXT5"), std::vector<uint8_t>(16, 9), 1, D3DFMT_DXT5, std::vector<uint8_t>(16, 9)},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        const std::vector<uint8_t> file = ddsFile(4, 2, 0, test.format, false, repeat(test.pixel, test.units));
-        DecodedImage image;
-        ASSERT_EQ(DdsReader::read(file.data(), file.size(), image), S_OK);
-        EXPECT_EQ(image.format, test.expected);
-        EXPECT_EQ(image.width, 4u);
-        EXPECT_EQ(image.height, 2u);
-        EXPECT_EQ(image.levelCount, 1u);
-        EXPECT_EQ(image.faceCount, 1u);
-        const ImageLevel& level = image.level(0, 0);
-        ASSERT_GE(level.bytes.size(), test.first.size());
-        EXPECT_EQ(std::vector<uint8_t>(level.bytes.begin(), level.bytes.begin() + test.first.size()), test.first);
-        // The whole level is there: the last unit decodes like the first.
-        EXPECT_EQ(std::vector<uint8_t>(level.bytes.end() - test.first.size(), level.bytes.end()), test.first);
-    }
+TEST_P(DdsPixelFormatTest, DecodesThePixelFormat) {
+    const PixelFormatCase& test = GetParam();
+    const std::vector<uint8_t> file = ddsFile(4, 2, 0, test.format, false, repeat(test.pixel, test.units));
+    DecodedImage image;
+    ASSERT_EQ(DdsReader::read(file.data(), file.size(), image), S_OK);
+    EXPECT_EQ(image.format, test.expected);
+    EXPECT_EQ(image.width, 4u);
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_EQ(image.levelCount, 1u);
+    EXPECT_EQ(image.faceCount, 1u);
+    const ImageLevel& level = image.level(0, 0);
+    ASSERT_GE(level.bytes.size(), test.first.size());
+    EXPECT_EQ(std::vector<uint8_t>(level.bytes.begin(), level.bytes.begin() + test.first.size()), test.first);
+    // The whole level is there: the last unit decodes like the first.
+    EXPECT_EQ(std::vector<uint8_t>(level.bytes.end() - test.first.size(), level.bytes.end()), test.first);
 }
+
+INSTANTIATE_TEST_SUITE_P(Formats, DdsPixelFormatTest, testing::ValuesIn(pixelFormatCases), test::CaseName());
 
 TEST(DdsReaderTest, ReadsMipLevelsAndCubeFacesInOrder) {
     // 4 x 4 with 3 levels, each level's pixels carrying (face, level) in blue and green.

@@ -85,11 +85,11 @@ TEST_F(FileAssetReaderFiles, ReadsRegularFilesOnly) {
 }
 
 TEST_F(FileAssetReaderFiles, TellsPicturesByTheirContents) {
-    testing::DdsPixelFormat argb;
+    test::DdsPixelFormat argb;
     argb.flags = 0x41;
     argb.alpha = 0xFF000000;
-    write("looks_like.png", testing::ddsFile(2, 2, 0, argb, false, std::vector<uint8_t>(16, 0x80)));
-    write("sub/backslash.dds", testing::ddsFile(1, 1, 0, argb, false, {1, 2, 3, 4}));
+    write("looks_like.png", test::ddsFile(2, 2, 0, argb, false, std::vector<uint8_t>(16, 0x80)));
+    write("sub/backslash.dds", test::ddsFile(1, 1, 0, argb, false, {1, 2, 3, 4}));
     write("broken.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
     FileAssetReader reader;
     DecodedImage image;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <functional>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 // True when call returned true in the child within `seconds`.
 inline bool finishesPromptly(const std::function<bool()>& call, int seconds = 10) {
@@ -27,4 +27,4 @@ inline bool finishesPromptly(const std::function<bool()>& call, int seconds = 10
     return false;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -1,9 +1,9 @@
-#include "host/headless/frame_record.h"
+#include "host/recording/frame_record.h"
 
 #include "host/headless/headless_display.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
-#include "host/headless/resource_link.h"
+#include "host/recording/recording_device.h"
+#include "host/recording/resource_link.h"
 
 #include <gtest/gtest.h>
 

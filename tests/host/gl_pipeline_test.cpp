@@ -556,6 +556,68 @@ TEST_F(GlPipelineTest, DirectionalSpotAndPointLightsFollowTheLightingEquation) {
     }
 }
 
+// The program holds code for the enabled lights only, packed in slot order: a light lights
+// the same from any slot, and two lights add up whichever slots they are in.
+TEST_F(GlPipelineTest, LightsAddUpWhateverSlotsTheyAreEnabledIn) {
+    setCamera(1.2f);
+    device->SetTexture(0, nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0x00101010u);
+    const float global[3] = {16.0f / 255.0f, 16.0f / 255.0f, 16.0f / 255.0f};
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    D3DMATERIAL8 material;
+    material.Diffuse = D3DCOLORVALUE{0.5f, 0.4f, 0.3f, 1.0f};
+    material.Ambient = D3DCOLORVALUE{0.5f, 0.5f, 0.5f, 1.0f};
+    device->SetMaterial(&material);
+    D3DLIGHT8 spot = DeviceStateBlock::defaultLight();
+    spot.Type = D3DLIGHT_SPOT;
+    spot.Diffuse = D3DCOLORVALUE{0.5f, 0.4f, 0.6f, 1.0f};
+    spot.Ambient = D3DCOLORVALUE{0.1f, 0.2f, 0.1f, 1.0f};
+    spot.Range = 1000.0f;
+    spot.Falloff = 1.0f;
+    spot.Attenuation0 = 1.0f;
+    spot.Theta = 1.0f;
+    spot.Phi = 2.0f;
+    D3DLIGHT8 directional = DeviceStateBlock::defaultLight();
+    directional.Diffuse = D3DCOLORVALUE{0.3f, 0.4f, 0.2f, 1.0f};
+    directional.Ambient = D3DCOLORVALUE{0.1f, 0.0f, 0.2f, 1.0f};
+    const LightCase spotCase{"spot", D3DLIGHT_SPOT, 0.95f, 1000.0f, false};
+    const LightCase directionalCase{"directional", D3DLIGHT_DIRECTIONAL, 0.95f, 1000.0f, false};
+    const float depth = 10.0f;
+    const float s = depth * std::tan(std::acos(spotCase.rho)) / std::sqrt(2.0f);
+    const Vec3 corner{s, s, depth}, normal{0.0f, 0.0f, -1.0f};
+    const Rgba spotAlone = referenceLighting(spotCase, corner, normal, spot, material, global);
+    const Rgba directionalAdded = referenceLighting(directionalCase, corner, normal, directional, material, none);
+    const Rgba both{spotAlone.r + directionalAdded.r, spotAlone.g + directionalAdded.g,
+                    spotAlone.b + directionalAdded.b, 255};
+
+    struct SlotCase {
+        const char* name;
+        int spotSlot, directionalSlot;  // -1: off
+        Rgba want;
+    };
+    const SlotCase cases[] = {
+        {"spot in the first slot", 0, -1, spotAlone}, {"spot in the sixth slot", 5, -1, spotAlone},
+        {"directional, then spot", 6, 1, both},       {"spot, then directional", 0, 3, both},
+        {"the last two slots", 7, 6, both},
+    };
+    for (const SlotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (DWORD i = 0; i < GlShaderProgram::MaxLights; ++i) ASSERT_EQ(device->LightEnable(i, FALSE), S_OK);
+        if (c.spotSlot >= 0) {
+            ASSERT_EQ(device->SetLight(static_cast<DWORD>(c.spotSlot), &spot), S_OK);
+            ASSERT_EQ(device->LightEnable(static_cast<DWORD>(c.spotSlot), TRUE), S_OK);
+        }
+        if (c.directionalSlot >= 0) {
+            ASSERT_EQ(device->SetLight(static_cast<DWORD>(c.directionalSlot), &directional), S_OK);
+            ASSERT_EQ(device->LightEnable(static_cast<DWORD>(c.directionalSlot), TRUE), S_OK);
+        }
+        clear(0);
+        ASSERT_EQ(drawFacingSquare(s, depth), S_OK);
+        EXPECT_TRUE(test::near(centre(), c.want, Tolerance)) << centre() << " expected " << c.want;
+    }
+}
+
 TEST_F(GlPipelineTest, SpecularStaysOffWhileDisabledAndUnlitGeometryIsWhite) {
     setCamera();
     device->SetTexture(0, nullptr);

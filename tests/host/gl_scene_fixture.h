@@ -81,7 +81,8 @@ protected:
         SdlVideoTest::TearDown();
     }
 
-    void createDevice(D3DFORMAT format) {
+    // A windowed Width x Height back buffer of format with a depth and stencil buffer.
+    D3DPRESENT_PARAMETERS windowedParameters(D3DFORMAT format) const {
         D3DPRESENT_PARAMETERS params;
         params.BackBufferWidth = Width;
         params.BackBufferHeight = Height;
@@ -92,6 +93,11 @@ protected:
         params.EnableAutoDepthStencil = TRUE;
         params.AutoDepthStencilFormat = D3DFMT_D24S8;
         params.hDeviceWindow = window;
+        return params;
+    }
+
+    void createDevice(D3DFORMAT format) {
+        D3DPRESENT_PARAMETERS params = windowedParameters(format);
         ASSERT_EQ(display->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
                   S_OK);
         gl = static_cast<GlDevice*>(device);

@@ -50,8 +50,8 @@ TEST(GlTextureRgba, ReadBackGivesTheStoredBytes) {
         D3DFORMAT format;
         std::vector<BYTE> bytes;
     } cases[] = {
-        {"A8R8G8B8", D3DFMT_A8R8G8B8,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
+        {"A8R8G8B8", D3DFMT_A8R8G8B8, {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                                       13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24}},
         {"R5G6B5", D3DFMT_R5G6B5, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x10, 0x84}},
     };
     for (const auto& c : cases) {

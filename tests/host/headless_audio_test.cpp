@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 class HeadlessAudioTest : public ::testing::Test {
@@ -152,4 +152,4 @@ TEST_F(HeadlessAudioTest, BuffersCheckTheirArgumentsAndReportLevelsFirst) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

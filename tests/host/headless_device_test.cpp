@@ -1,6 +1,6 @@
 #include "host/headless/headless_display.h"
-#include "host/headless/recording_device.h"
-#include "host/headless/buffer_storage.h"
+#include "host/recording/recording_device.h"
+#include "host/storage/buffer_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -367,9 +367,9 @@ TEST_F(RecordingDeviceTest, ResourceCreationChecksItsArguments) {
         {"more levels than the chain", 4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
         {"no texture format", 4, 4, 1, 0, D3DFMT_D16, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
         {"dynamic and managed", 4, 4, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"render target outside the default pool", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8,
-         D3DPOOL_MANAGED, D3DERR_INVALIDCALL},
-        {"render target", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, S_OK},
+        {"render target outside the default pool", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED,
+         D3DERR_INVALIDCALL},
+        {"render target", 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, D3DERR_INVALIDCALL},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(device->CreateTexture(c.width, c.height, c.levels, c.usage, c.format, c.pool, &texture), c.result)

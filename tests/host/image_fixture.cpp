@@ -13,7 +13,7 @@
 #pragma GCC diagnostic pop
 #endif
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 namespace {
 void collect(void* context, void* data, int size) {
@@ -43,4 +43,4 @@ std::vector<uint8_t> encodePicture(PictureKind kind, int width, int height, int 
     return out;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 enum class PictureKind { Png, Jpeg, Bmp, Tga };
 
@@ -13,4 +13,4 @@ enum class PictureKind { Png, Jpeg, Bmp, Tga };
 std::vector<uint8_t> encodePicture(PictureKind kind, int width, int height, int channels,
                                    const std::vector<uint8_t>& pixels);
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -11,12 +11,13 @@
 #include <string>
 
 #include "host/image_fixture.h"
+#include "support/case_name.h"
 
 namespace zarnith {
 namespace {
 
-using testing::encodePicture;
-using testing::PictureKind;
+using test::encodePicture;
+using test::PictureKind;
 
 // A 3 x 2 picture of distinct colours; alpha falls from 255 by 40 per pixel.
 std::vector<uint8_t> samplePixels(int channels) {
@@ -30,46 +31,48 @@ std::vector<uint8_t> samplePixels(int channels) {
     return pixels;
 }
 
-TEST(ImageReaderTest, DecodesEachKindToItsFormat) {
-    const struct {
-        const char* name;
-        PictureKind kind;
-        int channels;
-        D3DFORMAT format;
-        int tolerance;  // JPEG is lossy
-    } cases[] = {
-        {"PNG RGBA", PictureKind::Png, 4, D3DFMT_A8R8G8B8, 0},
-        {"PNG RGB", PictureKind::Png, 3, D3DFMT_X8R8G8B8, 0},
-        {"BMP RGB", PictureKind::Bmp, 3, D3DFMT_X8R8G8B8, 0},
-        {"TGA RGBA", PictureKind::Tga, 4, D3DFMT_A8R8G8B8, 0},
-        {"TGA RGB", PictureKind::Tga, 3, D3DFMT_X8R8G8B8, 0},
-        {"JPEG", PictureKind::Jpeg, 3, D3DFMT_X8R8G8B8, 40},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        const std::vector<uint8_t> source = samplePixels(test.channels);
-        const std::vector<uint8_t> file = encodePicture(test.kind, 3, 2, test.channels, source);
-        ASSERT_FALSE(file.empty());
-        DecodedImage image;
-        ASSERT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK);
-        EXPECT_EQ(image.format, test.format);
-        EXPECT_EQ(image.width, 3u);
-        EXPECT_EQ(image.height, 2u);
-        EXPECT_EQ(image.levelCount, 1u);
-        EXPECT_EQ(image.faceCount, 1u);
-        const ImageLevel& level = image.level(0, 0);
-        ASSERT_EQ(level.pitch, 12u);
-        ASSERT_EQ(level.bytes.size(), 24u);
-        for (int i = 0; i < 6; ++i) {
-            const uint8_t* in = &source[static_cast<size_t>(i) * test.channels];
-            const uint8_t* out = &level.bytes[static_cast<size_t>(i) * 4];
-            EXPECT_NEAR(out[0], in[2], test.tolerance) << "blue of " << i;
-            EXPECT_NEAR(out[1], in[1], test.tolerance) << "green of " << i;
-            EXPECT_NEAR(out[2], in[0], test.tolerance) << "red of " << i;
-            EXPECT_EQ(out[3], test.channels == 4 ? in[3] : 0xFF) << "alpha of " << i;
-        }
+struct PictureCase {
+    const char* name;
+    PictureKind kind;
+    int channels;
+    D3DFORMAT format;
+    int tolerance;  // JPEG is lossy
+};
+
+const PictureCase pictureCases[] = {
+    {"PNG RGBA", PictureKind::Png, 4, D3DFMT_A8R8G8B8, 0}, {"PNG RGB", PictureKind::Png, 3, D3DFMT_X8R8G8B8, 0},
+    {"BMP RGB", PictureKind::Bmp, 3, D3DFMT_X8R8G8B8, 0},  {"TGA RGBA", PictureKind::Tga, 4, D3DFMT_A8R8G8B8, 0},
+    {"TGA RGB", PictureKind::Tga, 3, D3DFMT_X8R8G8B8, 0},  {"JPEG", PictureKind::Jpeg, 3, D3DFMT_X8R8G8B8, 40},
+};
+
+class PictureKindTest : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureKindTest, DecodesToItsFormat) {
+    const PictureCase& test = GetParam();
+    const std::vector<uint8_t> source = samplePixels(test.channels);
+    const std::vector<uint8_t> file = encodePicture(test.kind, 3, 2, test.channels, source);
+    ASSERT_FALSE(file.empty());
+    DecodedImage image;
+    ASSERT_EQ(ImageReader::read(file.data(), file.size(), image), S_OK);
+    EXPECT_EQ(image.format, test.format);
+    EXPECT_EQ(image.width, 3u);
+    EXPECT_EQ(image.height, 2u);
+    EXPECT_EQ(image.levelCount, 1u);
+    EXPECT_EQ(image.faceCount, 1u);
+    const ImageLevel& level = image.level(0, 0);
+    ASSERT_EQ(level.pitch, 12u);
+    ASSERT_EQ(level.bytes.size(), 24u);
+    for (int i = 0; i < 6; ++i) {
+        const uint8_t* in = &source[static_cast<size_t>(i) * test.channels];
+        const uint8_t* out = &level.bytes[static_cast<size_t>(i) * 4];
+        EXPECT_NEAR(out[0], in[2], test.tolerance) << "blue of " << i;
+        EXPECT_NEAR(out[1], in[1], test.tolerance) << "green of " << i;
+        EXPECT_NEAR(out[2], in[0], test.tolerance) << "red of " << i;
+        EXPECT_EQ(out[3], test.channels == 4 ? in[3] : 0xFF) << "alpha of " << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PictureKindTest, testing::ValuesIn(pictureCases), test::CaseName());
 
 // Writes a big-endian 32-bit value (PNG header fields).
 void putBig(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {

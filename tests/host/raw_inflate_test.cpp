@@ -83,17 +83,16 @@ TEST_P(RawInflateAgainstZlib, UnpacksWhatZlibPacked) {
     EXPECT_EQ(out, c.data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BlockKinds, RawInflateAgainstZlib,
-    ::testing::Values(PackCase{"stored", text(3000), 0, Z_DEFAULT_STRATEGY},
-                      PackCase{"fixed", text(200), 9, Z_FIXED},
-                      PackCase{"dynamic", text(30000), 9, Z_DEFAULT_STRATEGY},
-                      PackCase{"fastest", text(30000), 1, Z_DEFAULT_STRATEGY},
-                      PackCase{"literalsOnly", text(5000), 6, Z_HUFFMAN_ONLY},
-                      PackCase{"longRuns", Bytes(20000, 'x'), 9, Z_RLE},
-                      PackCase{"incompressible", noise(32768), 9, Z_DEFAULT_STRATEGY},
-                      PackCase{"oneByte", Bytes{42}, 9, Z_DEFAULT_STRATEGY}),
-    [](const ::testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BlockKinds, RawInflateAgainstZlib,
+                         ::testing::Values(PackCase{"stored", text(3000), 0, Z_DEFAULT_STRATEGY},
+                                           PackCase{"fixed", text(200), 9, Z_FIXED},
+                                           PackCase{"dynamic", text(30000), 9, Z_DEFAULT_STRATEGY},
+                                           PackCase{"fastest", text(30000), 1, Z_DEFAULT_STRATEGY},
+                                           PackCase{"literalsOnly", text(5000), 6, Z_HUFFMAN_ONLY},
+                                           PackCase{"longRuns", Bytes(20000, 'x'), 9, Z_RLE},
+                                           PackCase{"incompressible", noise(32768), 9, Z_DEFAULT_STRATEGY},
+                                           PackCase{"oneByte", Bytes{42}, 9, Z_DEFAULT_STRATEGY}),
+                         [](const ::testing::TestParamInfo<PackCase>& info) { return std::string(info.param.name); });
 
 TEST(RawInflate, RefersBackIntoTheHistoryAsAPresetDictionary) {
     const Bytes history = text(32768);

@@ -2,7 +2,7 @@
 // X8R8G8B8 back buffer of the given size.
 #pragma once
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 
 namespace zarnith::test {
 

@@ -2,6 +2,10 @@
 // form, how binary records come out as the same tokens, and where a damaged file stops.
 #include "host/files/x_file_scanner.h"
 
+#include "host/binary_x_file.h"
+#include "host/files/x_file_unpacker.h"
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -70,93 +74,56 @@ std::vector<std::string> textTokens(const std::string& body) { return tokensOf(b
 
 using Tokens = std::vector<std::string>;
 
-TEST(XFileScannerTest, TextTokens) {
-    const struct {
-        const char* name;
-        std::string body;
-        Tokens tokens;
-    } cases[] = {
-        {"numbers", " 12 -3 +3 1.5 .5 2. 1e3 -2.5E+2 0.000001",
-         {"int:12", "float:-3", "float:3", "float:1.5", "float:0.5", "float:2", "float:1000", "float:-250",
-          "float:9.99999997e-07"}},
-        {"separators end numbers", "3;0,1,2;;", {"int:3", ";", "int:0", ";", "int:1", ";", "int:2", ";", ";"}},
-        {"words that are not numbers are names", " Cube.001 01_Body 0.0.1 1e x-1 [...]",
-         {"name:Cube.001", "name:01_Body", "name:0.0.1", "name:1e", "name:x-1", "name:[...]"}},
-        {"the template keyword in any case", " template TEMPLATE templates",
-         {"template", "template", "name:templates"}},
-        {"braces and words", "Mesh{Frame}", {"name:Mesh", "{", "name:Frame", "}"}},
-        {"strings, a doubled backslash standing for one", " \"a b;{}\" \"Tex\\\\Hull\\x.png\"",
-         {"string:a b;{}", "string:Tex\\Hull\\x.png"}},
-        {"class ids", " <3D82AB44-62DA-11cf-AB39-0020AF71E433> x", {"guid", "name:x"}},
-        {"comments to the end of the line", "\n// one\n1 # two\n2", {"int:1", "int:2"}},
-        // A lone carriage return ends a line as a line feed does, so a comment hides
-        // nothing after it.
-        {"a comment ends at a carriage return", "\n//\r7 //x\r\n8 #y\r9", {"int:7", "int:8", "int:9"}},
-        {"a comment inside a word ends it", " ab//c\nd#e\nf", {"name:ab", "name:d", "name:f"}},
-        {"control characters are white space", std::string(" 1\0\x01\x7f", 5) + "2",
-         {"int:1", "name:\x7f" "2"}},
-        {"numbers too large for a count saturate", " 4294967295 4294967296 99999999999",
-         {"int:4294967295", "int:4294967296", "int:4294967296"}},
-        {"a value too small for a float reads as zero", " 1e-50", {"float:0"}},
-        {"a value too large for a float is invalid", " 1 1e39 2", {"int:1", "invalid"}},
-        {"an unterminated string is invalid", " 1 \"abc", {"int:1", "invalid"}},
-        {"a class id with other characters is invalid", " <3D82AB44 x>", {"invalid"}},
-        {"an unterminated class id is invalid", " <3D82AB44", {"invalid"}},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(textTokens(test.body), test.tokens);
-    }
-}
-
-class BinaryFile {
-public:
-    explicit BinaryFile(const char* floatSize = "0032") {
-        append("xof 0303bin ");
-        append(floatSize);
-    }
-    BinaryFile& token(uint16_t t) {
-        bytes.push_back(static_cast<BYTE>(t));
-        bytes.push_back(static_cast<BYTE>(t >> 8));
-        return *this;
-    }
-    BinaryFile& word(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
-        return *this;
-    }
-    BinaryFile& record(uint16_t t, const std::string& text) {
-        token(t).word(static_cast<uint32_t>(text.size()));
-        append(text);
-        return *this;
-    }
-    BinaryFile& floats(const std::vector<float>& values) {
-        token(7).word(static_cast<uint32_t>(values.size()));
-        for (float f : values) {
-            uint32_t v;
-            std::memcpy(&v, &f, 4);
-            word(v);
-        }
-        return *this;
-    }
-    BinaryFile& doubles(const std::vector<double>& values) {
-        token(7).word(static_cast<uint32_t>(values.size()));
-        for (double d : values) {
-            BYTE raw[8];
-            std::memcpy(raw, &d, 8);
-            bytes.insert(bytes.end(), raw, raw + 8);
-        }
-        return *this;
-    }
-    void append(const std::string& s) {
-        for (char c : s) bytes.push_back(static_cast<BYTE>(c));
-    }
-
-    std::vector<BYTE> bytes;
+struct TextCase {
+    const char* name;
+    std::string body;
+    Tokens tokens;
 };
+
+const TextCase textCases[] = {
+    {"numbers",
+     " 12 -3 +3 1.5 .5 2. 1e3 -2.5E+2 0.000001",
+     {"int:12", "float:-3", "float:3", "float:1.5", "float:0.5", "float:2", "float:1000", "float:-250",
+      "float:9.99999997e-07"}},
+    {"separators end numbers", "3;0,1,2;;", {"int:3", ";", "int:0", ";", "int:1", ";", "int:2", ";", ";"}},
+    {"words that are not numbers are names",
+     " Cube.001 01_Body 0.0.1 1e x-1 [...]",
+     {"name:Cube.001", "name:01_Body", "name:0.0.1", "name:1e", "name:x-1", "name:[...]"}},
+    {"the template keyword in any case", " template TEMPLATE templates", {"template", "template", "name:templates"}},
+    {"braces and words", "Mesh{Frame}", {"name:Mesh", "{", "name:Frame", "}"}},
+    {"strings, a doubled backslash standing for one",
+     " \"a b;{}\" \"Tex\\\\Hull\\x.png\"",
+     {"string:a b;{}", "string:Tex\\Hull\\x.png"}},
+    {"class ids", " <3D82AB44-62DA-11cf-AB39-0020AF71E433> x", {"guid", "name:x"}},
+    {"comments to the end of the line", "\n// one\n1 # two\n2", {"int:1", "int:2"}},
+    // A lone carriage return ends a line as a line feed does, so a comment hides
+    // nothing after it.
+    {"a comment ends at a carriage return", "\n//\r7 //x\r\n8 #y\r9", {"int:7", "int:8", "int:9"}},
+    {"a comment inside a word ends it", " ab//c\nd#e\nf", {"name:ab", "name:d", "name:f"}},
+    {"control characters are white space",
+     std::string(" 1\0\x01\x7f", 5) + "2",
+     {"int:1", std::string("name:\x7f") + "2"}},
+    {"numbers too large for a count saturate",
+     " 4294967295 4294967296 99999999999",
+     {"int:4294967295", "int:4294967296", "int:4294967296"}},
+    {"a value too small for a float reads as zero", " 1e-50", {"float:0"}},
+    {"a value too large for a float is invalid", " 1 1e39 2", {"int:1", "invalid"}},
+    {"an unterminated string is invalid", " 1 \"abc", {"int:1", "invalid"}},
+    {"a class id with other characters is invalid", " <3D82AB44 x>", {"invalid"}},
+    {"an unterminated class id is invalid", " <3D82AB44", {"invalid"}},
+};
+
+class XFileTextTokensTest : public testing::TestWithParam<TextCase> {};
+
+TEST_P(XFileTextTokensTest, SplitsTheTextForm) { EXPECT_EQ(textTokens(GetParam().body), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(Text, XFileTextTokensTest, testing::ValuesIn(textCases), test::CaseName());
+
+using test::BinaryXFile;
 
 TEST(XFileScannerTest, BinaryRecordsComeOutAsTheTextFormsTokens) {
     // The binary counterpart of: template Mesh { <guid> [...] } Mesh m { 3; 1.5, -2; "a"; }
-    BinaryFile file;
+    BinaryXFile file;
     file.token(31).record(1, "Mesh").token(10).token(5);
     for (int i = 0; i < 16; ++i) file.bytes.push_back(static_cast<BYTE>(i));
     file.token(14).token(18).token(18).token(18).token(15).token(11);
@@ -170,33 +137,25 @@ TEST(XFileScannerTest, BinaryRecordsComeOutAsTheTextFormsTokens) {
 }
 
 TEST(XFileScannerTest, BinaryListsAndTheirLimits) {
-    const auto ints = [](BinaryFile& f, const std::vector<uint32_t>& values) -> BinaryFile& {
-        f.token(6).word(static_cast<uint32_t>(values.size()));
-        for (uint32_t v : values) f.word(v);
-        return f;
-    };
-    BinaryFile lists;
-    ints(lists, {1, 4294967295u});
-    ints(lists, {});
-    ints(lists, {});
-    lists.floats({}).floats({0.25f});
-    BinaryFile wide("0064");
+    BinaryXFile lists;
+    lists.ints({1, 4294967295u}).ints({}).ints({}).floats({}).floats({0.25f});
+    BinaryXFile wide("0064");
     wide.doubles({0.1, -3.0});
     // A writer that ends a string with a 16-bit separator token: the token is read as one.
-    BinaryFile shortTerminator;
+    BinaryXFile shortTerminator;
     shortTerminator.record(2, "s").token(20).token(11);
-    BinaryFile longList;
+    BinaryXFile longList;
     longList.token(6).word(3).word(1).word(2);
-    BinaryFile longName;
+    BinaryXFile longName;
     longName.token(1).word(100);
     longName.append("abc");
-    BinaryFile infinite;
+    BinaryXFile infinite;
     infinite.floats({1.0f, std::numeric_limits<float>::infinity()});
-    BinaryFile tooWide("0064");
+    BinaryXFile tooWide("0064");
     tooWide.doubles({1e300});
-    BinaryFile unknownToken;
+    BinaryXFile unknownToken;
     unknownToken.token(10).token(99);
-    BinaryFile halfToken;
+    BinaryXFile halfToken;
     halfToken.token(10).bytes.push_back(11);
     const struct {
         const char* name;
@@ -230,7 +189,7 @@ TEST(XFileScannerTest, NumbersLeftFollowTheBytesLeft) {
     ASSERT_EQ(scanner.next(), XToken::Integer);
     EXPECT_EQ(scanner.numbersLeftAtMost(), 7u);  // ";", " ", "1", ... as if each were a number
 
-    BinaryFile binary;
+    BinaryXFile binary;
     binary.token(6).word(3).word(1).word(2).word(3);
     XPlainForm binaryForm;
     ASSERT_TRUE(XFileUnpacker::open(binary.bytes.data(), binary.bytes.size(), binaryForm));

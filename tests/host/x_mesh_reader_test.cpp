@@ -2,6 +2,8 @@
 // their subsets, frames, vertex formats, shared vertices, and files built to hurt.
 #include "host/files/x_mesh_reader.h"
 
+#include "host/binary_x_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -188,50 +190,7 @@ TEST(XMeshReaderTest, VertexFormatFollowsWhatTheFileHas) {
 }
 
 // The binary form of the multi-material file's essentials: two faces, two materials.
-class BinaryWriter {
-public:
-    BinaryWriter() { append("xof 0303bin 0032"); }
-    BinaryWriter& token(uint16_t t) {
-        bytes.push_back(static_cast<BYTE>(t));
-        bytes.push_back(static_cast<BYTE>(t >> 8));
-        return *this;
-    }
-    BinaryWriter& word(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
-        return *this;
-    }
-    BinaryWriter& name(const std::string& n) {
-        token(1).word(static_cast<uint32_t>(n.size()));
-        append(n);
-        return *this;
-    }
-    BinaryWriter& string(const std::string& s) {
-        token(2).word(static_cast<uint32_t>(s.size()));
-        append(s);
-        return token(20);  // the terminator, as the mesh library reads it
-    }
-    BinaryWriter& ints(const std::vector<uint32_t>& values) {
-        token(6).word(static_cast<uint32_t>(values.size()));
-        for (uint32_t v : values) word(v);
-        return *this;
-    }
-    BinaryWriter& floats(const std::vector<float>& values) {
-        token(7).word(static_cast<uint32_t>(values.size()));
-        for (float f : values) {
-            uint32_t v;
-            std::memcpy(&v, &f, 4);
-            word(v);
-        }
-        return *this;
-    }
-    BinaryWriter& open() { return token(10); }
-    BinaryWriter& close() { return token(11); }
-
-    std::vector<BYTE> bytes;
-
-private:
-    void append(const std::string& s) { bytes.insert(bytes.end(), s.begin(), s.end()); }
-};
+using BinaryWriter = test::BinaryXFile;
 
 std::vector<BYTE> binaryMesh() {
     BinaryWriter w;

@@ -14,7 +14,7 @@
 
 #include "host/dds_fixture.h"
 #include "host/headless/headless_host.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
 #include "platform/load_pass.h"
 
@@ -58,8 +58,8 @@ std::vector<uint8_t> tga(int width, int height, bool alpha, const std::vector<ui
     return out;
 }
 
-testing::DdsPixelFormat argbFormat() {
-    testing::DdsPixelFormat f;
+test::DdsPixelFormat argbFormat() {
+    test::DdsPixelFormat f;
     f.flags = 0x41;
     f.alpha = 0xFF000000;
     return f;
@@ -216,7 +216,7 @@ TEST_F(D3dxFileLoaderTest, MeshOutputsMayBeLeftOutAndFailuresLeaveNothing) {
 TEST_F(D3dxFileLoaderTest, FilesThatAreThereButUnusableAreNamedOnceWithTheReason) {
     write("broken.x", std::string(MultiMaterial).substr(0, 100));
     write("broken.png", std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0});
-    write("flat.dds", testing::ddsFile(2, 2, 0, argbFormat(), false, std::vector<uint8_t>(16, 0x80)));
+    write("flat.dds", test::ddsFile(2, 2, 0, argbFormat(), false, std::vector<uint8_t>(16, 0x80)));
     ASSERT_EQ(::mkfifo("pipe.jpg", 0600), 0);
     fs::create_directory("folder.x");
     const struct {
@@ -342,8 +342,8 @@ std::vector<uint8_t> redBlocks(size_t count) {
 }
 
 TEST_F(D3dxFileLoaderTest, CompressedTexturesStayCompressedWhenTheyFit) {
-    write("full.dds", testing::ddsFile(8, 8, 4, testing::ddsFourCC("DXT1"), false, redBlocks(4 + 1 + 1 + 1)));
-    write("single.dds", testing::ddsFile(8, 8, 1, testing::ddsFourCC("DXT1"), false, redBlocks(4)));
+    write("full.dds", test::ddsFile(8, 8, 4, test::ddsFourCC("DXT1"), false, redBlocks(4 + 1 + 1 + 1)));
+    write("single.dds", test::ddsFile(8, 8, 1, test::ddsFourCC("DXT1"), false, redBlocks(4)));
     IDirect3DTexture8* texture = nullptr;
     D3DSURFACE_DESC desc;
     ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "full.dds", &texture), S_OK);
@@ -366,8 +366,8 @@ TEST_F(D3dxFileLoaderTest, CubeTexturesComeFromCubeFilesOnly) {
     std::vector<uint8_t> payload;
     for (uint8_t face = 0; face < 6; ++face)
         for (int p = 0; p < 16; ++p) payload.insert(payload.end(), {static_cast<uint8_t>(face * 40), 0, 0, 0xFF});
-    write("cube.dds", testing::ddsFile(4, 4, 0, argbFormat(), true, payload));
-    write("flat.dds", testing::ddsFile(4, 4, 0, argbFormat(), false, std::vector<uint8_t>(64, 0)));
+    write("cube.dds", test::ddsFile(4, 4, 0, argbFormat(), true, payload));
+    write("flat.dds", test::ddsFile(4, 4, 0, argbFormat(), false, std::vector<uint8_t>(64, 0)));
     write("flat.tga", tga(1, 1, false, {0xFFFFFFFFu}));
     IDirect3DCubeTexture8* cube = nullptr;
     ASSERT_EQ(D3DXCreateCubeTextureFromFileA(device_, "cube.dds", &cube), S_OK);
@@ -407,32 +407,79 @@ TEST_F(D3dxFileLoaderTest, CubeTexturesComeFromCubeFilesOnly) {
 namespace zarnith {
 namespace {
 
-// Inside a load pass a file is decoded once: a second load takes the first one's pixels
-// even when the file changed in between, yet makes its own texture; after the pass the file
-// is read again.
-TEST_F(D3dxFileLoaderTest, ALoadPassDecodesEachFileOnce) {
-    write("panel.tga", tga(2, 1, false, {0xFF102030u, 0xFF405060u}));
-    IDirect3DTexture8* first = nullptr;
-    IDirect3DTexture8* second = nullptr;
+// Inside a load pass a mesh, and a picture a mesh of the pass names, is decoded once: a second
+// load takes the first one's data even when the file changed in between, yet makes its own
+// resource; after the pass the file is read again. A picture no mesh names is not kept.
+TEST_F(D3dxFileLoaderTest, ALoadPassDecodesEachMeshAndTheTexturesMeshesNameOnce) {
+    std::string namingMesh = MultiMaterial;
+    namingMesh.replace(namingMesh.find("blue.png"), 8, "named.tga");
+    write("multi.x", namingMesh);
+    write("named.tga", tga(2, 1, false, {0xFF102030u, 0xFF405060u}));
+    write("panel.tga", tga(1, 1, false, {0xFF102030u}));
+    ID3DXMesh* meshes[2] = {};
+    IDirect3DTexture8* named[2] = {};
+    IDirect3DTexture8* unnamed[2] = {};
     {
         const LoadPass pass;
-        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &first), S_OK);
-        write("panel.tga", tga(2, 1, false, {0xFF0000FFu, 0xFF0000FFu}));
-        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &second), S_OK);
+        ASSERT_EQ(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, nullptr, nullptr, &meshes[0]), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "named.tga", &named[0]), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &unnamed[0]), S_OK);
+        write("multi.x", std::string("xof 0303txt 0032\n"));
+        write("named.tga", tga(2, 1, false, {0xFF0000FFu, 0xFF0000FFu}));
+        write("panel.tga", tga(1, 1, false, {0xFF0000FFu}));
+        ASSERT_EQ(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, nullptr, nullptr, &meshes[1]), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "named.tga", &named[1]), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &unnamed[1]), S_OK);
         // A failed read is not kept in place of the file.
         IDirect3DTexture8* missing = nullptr;
         EXPECT_NE(D3DXCreateTextureFromFileA(device_, "absent.tga", &missing), S_OK);
         EXPECT_EQ(missing, nullptr);
     }
-    ASSERT_NE(first, second);
-    EXPECT_EQ(pixels(second, 0), (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    ASSERT_NE(meshes[0], meshes[1]);
+    ASSERT_NE(named[0], named[1]);
+    EXPECT_EQ(meshes[1]->GetNumFaces(), meshes[0]->GetNumFaces());
+    EXPECT_EQ(pixels(named[1], 0), (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    EXPECT_EQ(pixels(unnamed[1], 0), (std::vector<uint32_t>{0xFF0000FFu}));
     IDirect3DTexture8* after = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "panel.tga", &after), S_OK);
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, "named.tga", &after), S_OK);
     EXPECT_EQ(pixels(after, 0), (std::vector<uint32_t>{0xFF0000FFu, 0xFF0000FFu}));
+    ID3DXMesh* broken = nullptr;
+    EXPECT_NE(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, nullptr, nullptr, &broken), S_OK);
     EXPECT_FALSE(LoadPass::open());
-    first->Release();
-    second->Release();
+    for (ID3DXMesh* mesh : meshes) mesh->Release();
+    for (IDirect3DTexture8* texture : named) texture->Release();
+    for (IDirect3DTexture8* texture : unnamed) texture->Release();
     after->Release();
+}
+
+// A large picture goes once every material that named it has been loaded: a later load in
+// the same pass reads the file again.
+TEST_F(D3dxFileLoaderTest, ALoadPassLetsALargePictureGoOnceItsMaterialsHaveIt) {
+    std::string namingMesh = MultiMaterial;
+    namingMesh.replace(namingMesh.find("blue.png"), 8, "large.tga");
+    write("multi.x", namingMesh);
+    const int side = 512;
+    ASSERT_GT(static_cast<size_t>(side) * side * 4, LoadPass::SmallPictureBytes);
+    write("large.tga", tga(side, side, false, std::vector<uint32_t>(side * side, 0xFF102030u)));
+    ID3DXMesh* mesh = nullptr;
+    IDirect3DTexture8* textures[2] = {};
+    {
+        const LoadPass pass;
+        ASSERT_EQ(D3DXLoadMeshFromX("multi.x", 0, device_, nullptr, nullptr, nullptr, &mesh), S_OK);
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "large.tga", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                               &textures[0]),
+                  S_OK);
+        write("large.tga", tga(side, side, false, std::vector<uint32_t>(side * side, 0xFF0000FFu)));
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(device_, "large.tga", D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr,
+                                               &textures[1]),
+                  S_OK);
+    }
+    EXPECT_EQ(pixels(textures[0], 0).front(), 0xFF102030u);
+    EXPECT_EQ(pixels(textures[1], 0).front(), 0xFF0000FFu);
+    mesh->Release();
+    for (IDirect3DTexture8* texture : textures) texture->Release();
 }
 
 }  // namespace

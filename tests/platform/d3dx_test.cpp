@@ -28,7 +28,7 @@ TEST(D3dxBufferTest, OwnsZeroedWritableBytes) {
 // Without a host to read files every loader refuses bad arguments and otherwise reports
 // that it cannot load, always leaving its outputs empty.
 TEST(D3dxLoaderTest, CheckArgumentsAndClearOutputs) {
-    testing::FakeDevice device;
+    test::FakeDevice device;
     struct Case {
         const char* name;
         bool device;

@@ -78,7 +78,7 @@ TEST_F(DataFileTest, RefusesAtOnceWhatIsNotARegularFile) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_TRUE(testing::finishesPromptly([&] {
+        EXPECT_TRUE(test::finishesPromptly([&] {
             DataFile file;
             return file.open(c.path.c_str()) == c.expected && !file.isOpen() && file.size() == 0;
         }));

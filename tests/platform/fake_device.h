@@ -7,7 +7,7 @@
 
 #include "platform/graphics_device.h"
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class FakeDevice;
 
@@ -167,4 +167,4 @@ public:
     ~FakeDevice() override = default;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

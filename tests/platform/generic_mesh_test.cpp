@@ -1,5 +1,7 @@
 #include "platform/generic_mesh.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,8 +13,8 @@
 namespace zarnith {
 namespace {
 
-using testing::DeviceCall;
-using testing::FakeDevice;
+using test::DeviceCall;
+using test::FakeDevice;
 
 constexpr DWORD MeshFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;  // 32 bytes
 constexpr DWORD None = 0xFFFFFFFFu;
@@ -79,7 +81,7 @@ protected:
     // The first index of every face: with the fixture's faces, the face's original number.
     std::vector<DWORD> faceOrder() {
         std::vector<DWORD> order;
-        testing::FakeIndexBuffer* ib = device.indexBuffers.back();
+        test::FakeIndexBuffer* ib = device.indexBuffers.back();
         for (DWORD f = 0; f < mesh->GetNumFaces(); ++f) {
             const DWORD first = ib->read<uint16_t>(f * 3);
             EXPECT_EQ(ib->read<uint16_t>(f * 3 + 1), first + 1);
@@ -181,34 +183,43 @@ TEST_F(GenericMeshTest, CreatesZeroedBuffersInThePoolTheOptionsAskFor) {
     }
 }
 
-TEST_F(GenericMeshTest, RejectsInvalidArgumentsWithoutCreatingAnything) {
-    struct Case {
-        const char* name;
-        DWORD faces;
-        DWORD vertices;
-        DWORD options;
-        DWORD fvf;
-        bool noDevice;
-    };
-    const Case cases[] = {
-        {"no device", 1, 3, 0, D3DFVF_XYZ, true},
-        {"no faces", 0, 3, 0, D3DFVF_XYZ, false},
-        {"no vertices", 1, 0, 0, D3DFVF_XYZ, false},
-        {"no position", 1, 3, 0, D3DFVF_NORMAL | D3DFVF_TEX1, false},
-        {"unknown format flag", 1, 3, 0, D3DFVF_XYZ | 0x1000, false},
-        {"too many texture sets", 1, 3, 0, D3DFVF_XYZ | 0x900, false},
-        {"16-bit indices cannot reach 65537 vertices", 1, 0x10001, 0, D3DFVF_XYZ, false},
-        {"index buffer larger than 4 GiB", 0x60000000, 3, D3DXMESH_32BIT, D3DFVF_XYZ, false},
-        {"vertex buffer larger than 4 GiB", 1, 0x20000000, D3DXMESH_32BIT, MeshFvf, false},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        ID3DXMesh* out = reinterpret_cast<ID3DXMesh*>(&device);  // must be cleared
-        EXPECT_EQ(D3DXCreateMeshFVF(test.faces, test.vertices, test.options, test.fvf,
-                                    test.noDevice ? nullptr : &device, &out),
-                  D3DERR_INVALIDCALL);
-        EXPECT_EQ(out, nullptr);
-    }
+struct InvalidMeshCase {
+    const char* name;
+    DWORD faces;
+    DWORD vertices;
+    DWORD options;
+    DWORD fvf;
+    bool noDevice;
+};
+
+const InvalidMeshCase invalidMeshCases[] = {
+    {"no device", 1, 3, 0, D3DFVF_XYZ, true},
+    {"no faces", 0, 3, 0, D3DFVF_XYZ, false},
+    {"no vertices", 1, 0, 0, D3DFVF_XYZ, false},
+    {"no position", 1, 3, 0, D3DFVF_NORMAL | D3DFVF_TEX1, false},
+    {"unknown format flag", 1, 3, 0, D3DFVF_XYZ | 0x1000, false},
+    {"too many texture sets", 1, 3, 0, D3DFVF_XYZ | 0x900, false},
+    {"16-bit indices cannot reach 65537 vertices", 1, 0x10001, 0, D3DFVF_XYZ, false},
+    {"index buffer larger than 4 GiB", 0x60000000, 3, D3DXMESH_32BIT, D3DFVF_XYZ, false},
+    {"vertex buffer larger than 4 GiB", 1, 0x20000000, D3DXMESH_32BIT, MeshFvf, false},
+};
+
+class InvalidMeshTest : public GenericMeshTest, public testing::WithParamInterface<InvalidMeshCase> {};
+
+TEST_P(InvalidMeshTest, IsRejectedWithoutCreatingAnything) {
+    const InvalidMeshCase& test = GetParam();
+    ID3DXMesh* out = reinterpret_cast<ID3DXMesh*>(&device);  // must be cleared
+    EXPECT_EQ(D3DXCreateMeshFVF(test.faces, test.vertices, test.options, test.fvf, test.noDevice ? nullptr : &device,
+                                &out),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(device.vertexBuffers.empty());
+    EXPECT_TRUE(device.indexBuffers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(GenericMesh, InvalidMeshTest, testing::ValuesIn(invalidMeshCases), test::CaseName());
+
+TEST_F(GenericMeshTest, CreationWithoutAnOutputIsRejected) {
     EXPECT_EQ(D3DXCreateMeshFVF(1, 3, 0, D3DFVF_XYZ, &device, nullptr), D3DERR_INVALIDCALL);
     EXPECT_TRUE(device.vertexBuffers.empty());
     EXPECT_TRUE(device.indexBuffers.empty());
@@ -373,7 +384,7 @@ TEST_F(GenericMeshTest, WritableLocksDropTheTableAndDrawingFollowsTheNewSubsets)
 
 TEST_F(GenericMeshTest, OptimizeRefusesBadInputAndLeavesTheMeshAlone) {
     build({1, 0});
-    testing::FakeIndexBuffer* ib = device.indexBuffers.back();
+    test::FakeIndexBuffer* ib = device.indexBuffers.back();
     const std::vector<BYTE> indicesBefore = ib->bytes();
 
     DWORD badNeighbour[6] = {1, None, None, 2, None, None};  // face 2 does not exist
@@ -428,7 +439,7 @@ TEST_F(GenericMeshTest, CloneToPositionAndNormalKeepsThemAndDropsTextureCoordina
     EXPECT_EQ(clone->GetOptions(), D3DXMESH_SYSTEMMEM);
     EXPECT_EQ(clone->GetNumFaces(), 4u);
     EXPECT_EQ(clone->GetNumVertices(), 6u);
-    testing::FakeVertexBuffer* vb = other.vertexBuffers.back();
+    test::FakeVertexBuffer* vb = other.vertexBuffers.back();
     ASSERT_EQ(vb->bytes().size(), 6u * 24);
     for (DWORD v = 0; v < 6; ++v) {
         const MeshVertex source = vertexFor(v);
@@ -469,7 +480,7 @@ TEST_F(GenericMeshTest, CloneZeroesNewComponentsAndWidensIndices) {
     ID3DXMesh* clone = nullptr;
     const DWORD fvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2;  // 12 + 4 + 16 = 32 bytes
     ASSERT_EQ(mesh->CloneMeshFVF(D3DXMESH_32BIT, fvf, &device, &clone), S_OK);
-    testing::FakeVertexBuffer* vb = device.vertexBuffers.back();
+    test::FakeVertexBuffer* vb = device.vertexBuffers.back();
     ASSERT_EQ(vb->bytes().size(), 4u * 32);
     for (DWORD v = 0; v < 4; ++v) {
         const MeshVertex source = vertexFor(v);
@@ -480,7 +491,7 @@ TEST_F(GenericMeshTest, CloneZeroesNewComponentsAndWidensIndices) {
         EXPECT_EQ(position[2], source.z);
         for (UINT b = 12; b < 32; ++b) EXPECT_EQ(vb->bytes()[v * 32 + b], 0) << "vertex " << v << " byte " << b;
     }
-    testing::FakeIndexBuffer* ib = device.indexBuffers.back();
+    test::FakeIndexBuffer* ib = device.indexBuffers.back();
     ASSERT_EQ(ib->bytes().size(), 6u * 4);
     const uint32_t expected[6] = {0, 1, 2, 1, 2, 3};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(ib->read<uint32_t>(i), expected[i]);
@@ -492,7 +503,7 @@ TEST_F(GenericMeshTest, CloneMovesTextureCoordinatesToTheirNewPlace) {
     // From x y z, normal, uv (32 bytes) to x y z, specular, uv (24 bytes).
     ID3DXMesh* first = nullptr;
     ASSERT_EQ(mesh->CloneMeshFVF(0, D3DFVF_XYZ | D3DFVF_SPECULAR | D3DFVF_TEX1, &device, &first), S_OK);
-    testing::FakeVertexBuffer* vb = device.vertexBuffers.back();
+    test::FakeVertexBuffer* vb = device.vertexBuffers.back();
     for (size_t v = 0; v < 3; ++v) {
         float uv[2];
         std::memcpy(uv, vb->bytes().data() + v * 24 + 16, sizeof uv);

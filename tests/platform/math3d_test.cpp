@@ -1,5 +1,7 @@
 #include "platform/math3d.h"
 
+#include "support/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -432,67 +434,74 @@ TEST(Math3dQuaternionTest, NormalizeScalesToUnitLengthAndKeepsZero) {
 // ---------------------------------------------------------------------------------------------
 // Visibility
 
-TEST(Math3dVisibilityTest, IsOnScreenAtTheThresholds) {
-    // With an identity viewProj, p is the point itself. At z = 0.5 and radius 0.5 the margin
-    // is (1 - 0.5) x 0.5 x 3 = 0.75, so the open interval is (-1.75, 1.75).
-    const float inside = std::nextafter(1.75f, 0.0f);
-    struct Case {
-        const char* name;
-        Vec3 point;
-        float radius;
-        bool visible;
-    };
-    const Case cases[] = {
-        {"centre", {0, 0, 0.5f}, 0.5f, true},
-        {"x on the right bound", {1.75f, 0, 0.5f}, 0.5f, false},
-        {"x just inside the right bound", {inside, 0, 0.5f}, 0.5f, true},
-        {"x on the left bound", {-1.75f, 0, 0.5f}, 0.5f, false},
-        {"x just inside the left bound", {-inside, 0, 0.5f}, 0.5f, true},
-        {"y on the top bound", {0, 1.75f, 0.5f}, 0.5f, false},
-        {"y just inside the top bound", {0, inside, 0.5f}, 0.5f, true},
-        {"y on the bottom bound", {0, -1.75f, 0.5f}, 0.5f, false},
-        {"both just inside", {-inside, inside, 0.5f}, 0.5f, true},
-        {"z exactly 0", {0, 0, 0}, 0.5f, false},
-        {"z negative", {0, 0, -0.25f}, 10.0f, false},
-        {"z smallest positive", {0, 0, FLT_TRUE_MIN}, 0.5f, true},
-        {"z 1: no margin, x 1 is out", {1, 0, 1}, 5.0f, false},
-        {"z 1: no margin, just inside", {std::nextafter(1.0f, 0.0f), 0, 1}, 5.0f, true},
-        {"beyond z 1 the margin shrinks the window", {0.7f, 0, 1.25f}, 0.5f, false},
-        {"beyond z 1 there is no far test", {0, 0, 1.25f}, 0.5f, true},
-    };
-    const Mat44 id = identity();
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(isOnScreen(test.point, id, test.radius), test.visible);
-    }
+// With an identity viewProj, p is the point itself. At z = 0.5 and radius 0.5 the margin is
+// (1 - 0.5) x 0.5 x 3 = 0.75, so the open interval is (-1.75, 1.75).
+const float insideTheBound = std::nextafter(1.75f, 0.0f);
+
+struct ThresholdCase {
+    const char* name;
+    Vec3 point;
+    float radius;
+    bool visible;
+};
+
+const ThresholdCase thresholdCases[] = {
+    {"centre", {0, 0, 0.5f}, 0.5f, true},
+    {"x on the right bound", {1.75f, 0, 0.5f}, 0.5f, false},
+    {"x just inside the right bound", {insideTheBound, 0, 0.5f}, 0.5f, true},
+    {"x on the left bound", {-1.75f, 0, 0.5f}, 0.5f, false},
+    {"x just inside the left bound", {-insideTheBound, 0, 0.5f}, 0.5f, true},
+    {"y on the top bound", {0, 1.75f, 0.5f}, 0.5f, false},
+    {"y just inside the top bound", {0, insideTheBound, 0.5f}, 0.5f, true},
+    {"y on the bottom bound", {0, -1.75f, 0.5f}, 0.5f, false},
+    {"both just inside", {-insideTheBound, insideTheBound, 0.5f}, 0.5f, true},
+    {"z exactly 0", {0, 0, 0}, 0.5f, false},
+    {"z negative", {0, 0, -0.25f}, 10.0f, false},
+    {"z smallest positive", {0, 0, FLT_TRUE_MIN}, 0.5f, true},
+    {"z 1: no margin, x 1 is out", {1, 0, 1}, 5.0f, false},
+    {"z 1: no margin, just inside", {std::nextafter(1.0f, 0.0f), 0, 1}, 5.0f, true},
+    {"beyond z 1 the margin shrinks the window", {0.7f, 0, 1.25f}, 0.5f, false},
+    {"beyond z 1 there is no far test", {0, 0, 1.25f}, 0.5f, true},
+};
+
+class IsOnScreenAtTheThresholds : public testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(IsOnScreenAtTheThresholds, WithAnIdentityViewProjection) {
+    const ThresholdCase& test = GetParam();
+    EXPECT_EQ(isOnScreen(test.point, identity(), test.radius), test.visible);
 }
 
-TEST(Math3dVisibilityTest, IsOnScreenThroughACamera) {
+INSTANTIATE_TEST_SUITE_P(Math3dVisibility, IsOnScreenAtTheThresholds, testing::ValuesIn(thresholdCases),
+                         test::CaseName());
+
+struct CameraCase {
+    const char* name;
+    Vec3 point;
+    bool visible;
+};
+
+const CameraCase cameraCases[] = {
+    {"ahead", {0, 0, 50}, true},
+    {"between the eye and the near plane", {0, 0, 0.5f}, false},
+    {"far off to the side", {200, 0, 50}, false},
+    {"past the far plane", {0, 0, 5000}, true},
+    // Behind the eye w is negative and the divide puts p.z above 1, not at or below 0: only
+    // the shrinking margin rejects such points, so one straight behind still passes.
+    {"straight behind the eye", {0, 0, -50}, true},
+    {"behind the eye and to the side", {-40, 0, -50}, false},
+};
+
+class IsOnScreenThroughACamera : public testing::TestWithParam<CameraCase> {};
+
+TEST_P(IsOnScreenThroughACamera, LookingDownZ) {
     const Vec3 eye{0, 0, 0}, at{0, 0, 1}, up{0, 1, 0};
     Mat44 view, projection;
     D3DXMatrixLookAtLH(&view, &eye, &at, &up);
     D3DXMatrixPerspectiveFovLH(&projection, Pi / 4, 4.0f / 3.0f, 1.0f, 512.0f);
-    const Mat44 viewProj = multiply(view, projection);
-    struct Case {
-        const char* name;
-        Vec3 point;
-        bool visible;
-    };
-    const Case cases[] = {
-        {"ahead", {0, 0, 50}, true},
-        {"between the eye and the near plane", {0, 0, 0.5f}, false},
-        {"far off to the side", {200, 0, 50}, false},
-        {"past the far plane", {0, 0, 5000}, true},
-        // Behind the eye w is negative and the divide puts p.z above 1, not at or below 0:
-        // only the shrinking margin rejects such points, so one straight behind still passes.
-        {"straight behind the eye", {0, 0, -50}, true},
-        {"behind the eye and to the side", {-40, 0, -50}, false},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(isOnScreen(test.point, viewProj, 1), test.visible);
-    }
+    EXPECT_EQ(isOnScreen(GetParam().point, multiply(view, projection), 1), GetParam().visible);
 }
+
+INSTANTIATE_TEST_SUITE_P(Math3dVisibility, IsOnScreenThroughACamera, testing::ValuesIn(cameraCases), test::CaseName());
 
 }  // namespace
 }  // namespace zarnith

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 class MemoryFileTest : public ::testing::Test {
@@ -113,4 +113,4 @@ TEST(MultimediaFile, FilesRefillTheirBufferAcrossItsEnd) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -15,11 +15,11 @@
 namespace zarnith {
 namespace {
 
-class BitmapFontTest : public testing::TextFixture {
+class BitmapFontTest : public test::TextFixture {
 protected:
     void TearDown() override {
         font.release();
-        testing::TextFixture::TearDown();
+        test::TextFixture::TearDown();
     }
 
     void loadFont(UINT width, UINT height) {
@@ -28,21 +28,22 @@ protected:
     }
 
     // The vertices of the last string, read back from the font's buffer.
-    std::vector<testing::TextVertex> vertices(size_t count) {
-        std::vector<testing::TextVertex> out(count);
+    std::vector<test::TextVertex> vertices(size_t count) {
+        std::vector<test::TextVertex> out(count);
         BYTE* bytes = nullptr;
         EXPECT_EQ(font.vertexBuffer->Lock(0, 0, &bytes, D3DLOCK_READONLY), S_OK);
-        std::memcpy(out.data(), bytes, count * sizeof(testing::TextVertex));
+        std::memcpy(out.data(), bytes, count * sizeof(test::TextVertex));
         font.vertexBuffer->Unlock();
         return out;
     }
 
     // The glyph quad's corners: (left, bottom), (left, top), (right, top) twice over, (right, bottom).
-    static void expectQuad(const testing::TextVertex* v, float left, float top, float right, float bottom, float uLeft,
+    static void expectQuad(const test::TextVertex* v, float left, float top, float right, float bottom, float uLeft,
                            float vTop, float uRight, float vBottom) {
-        const testing::TextVertex expected[6] = {
-            {left, bottom, 0, 1, uLeft, vBottom}, {left, top, 0, 1, uLeft, vTop},   {right, top, 0, 1, uRight, vTop},
-            {left, bottom, 0, 1, uLeft, vBottom}, {right, top, 0, 1, uRight, vTop}, {right, bottom, 0, 1, uRight, vBottom},
+        const test::TextVertex expected[6] = {
+            {left, bottom, 0, 1, uLeft, vBottom}, {left, top, 0, 1, uLeft, vTop},
+            {right, top, 0, 1, uRight, vTop},     {left, bottom, 0, 1, uLeft, vBottom},
+            {right, top, 0, 1, uRight, vTop},     {right, bottom, 0, 1, uRight, vBottom},
         };
         for (int i = 0; i < 6; ++i) {
             EXPECT_FLOAT_EQ(v[i].x, expected[i].x) << "vertex " << i;
@@ -115,7 +116,7 @@ TEST_F(BitmapFontTest, OnlyAFullWidthTableSwitchesToProportional) {
 TEST_F(BitmapFontTest, AWidthTableThatIsNoFileNeverStallsTheFont) {
     // A named pipe without a writer: opening it for reading as a plain file waits forever.
     ASSERT_EQ(::mkfifo("font.dat", 0600), 0);
-    EXPECT_TRUE(testing::finishesPromptly([&] {
+    EXPECT_TRUE(test::finishesPromptly([&] {
         loadFont(128, 128);
         return font.texture != nullptr && font.proportional == 0 && font.bufferReady;
     }));

@@ -3,6 +3,7 @@
 #include "render/chase_camera.h"
 #include "render/cockpit.h"
 #include "render/hud_fixture.h"
+#include "support/reference_random.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,18 @@
 namespace zarnith {
 namespace {
 
-using testing::expectMatrixNear;
+using test::expectMatrixNear;
 
-// The generator's formula written out again, so expectations never come from the code under test.
-uint32_t nextState(uint32_t state) { return state * 214013u + 2531011u; }
-int drawOf(uint32_t state) { return static_cast<int>((state >> 16) & 0x7FFFu); }
+using test::ReferenceRandom;
 
-class CockpitTest : public testing::HudFixture {
+// The generator's state after its first draw from the state a reset leaves.
+uint32_t afterOneDraw() {
+    ReferenceRandom r(1);
+    r.next();
+    return r.state();
+}
+
+class CockpitTest : public test::HudFixture {
 protected:
     void TearDown() override {
         cockpit.release();
@@ -101,7 +107,7 @@ TEST_F(CockpitTest, PanelLightsFlickerOnlyBetweenZeroAndTwoTenths) {
     for (const Case& c : cases) {
         Random::reset();
         draw(c.health);
-        const uint32_t after = nextState(1);
+        const uint32_t after = afterOneDraw();
         const bool drew = Random::state() == after;
         EXPECT_EQ(drew, c.draws) << c.health;
         if (c.health > 0.2f) {
@@ -113,12 +119,11 @@ TEST_F(CockpitTest, PanelLightsFlickerOnlyBetweenZeroAndTwoTenths) {
     }
     // At 0.1 the lights come on exactly when the draw is 0 modulo 5.
     Random::reset();
-    uint32_t state = 1;
+    ReferenceRandom reference(1);
     int on = 0;
     for (int frame = 0; frame < 40; ++frame) {
-        state = nextState(state);
+        const bool expected = reference.below(5) == 0;
         draw(0.1f);
-        const bool expected = drawOf(state) % 5 == 0;
         on += expected ? 1 : 0;
         EXPECT_EQ(panelLights(), expected ? static_cast<DWORD>(D3DTOP_ADD) : static_cast<DWORD>(D3DTOP_DISABLE))
             << frame;
@@ -138,7 +143,7 @@ TEST_F(CockpitTest, MeshesWithFewerSubsetsOrMaterialsSkipWhatIsMissing) {
     Random::reset();
     draw(0.1f);  // no mesh: nothing drawn, the flicker draw still taken
     EXPECT_EQ(device->countOf(DeviceOp::DrawIndexedPrimitive), 0u);
-    EXPECT_EQ(Random::state(), nextState(1));
+    EXPECT_EQ(Random::state(), afterOneDraw());
 }
 
 // --- Cameras

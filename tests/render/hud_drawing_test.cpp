@@ -12,9 +12,9 @@
 namespace zarnith {
 namespace {
 
-using testing::expectMatrixNear;
+using test::expectMatrixNear;
 
-class HudDrawingTest : public testing::HudFixture {};
+class HudDrawingTest : public test::HudFixture {};
 
 // --- Message board
 
@@ -68,7 +68,7 @@ TEST_F(HudDrawingTest, MissingImageDrawsTheBareMeshAndUnknownNumbersNothing) {
 
 // --- Radar
 
-class RadarTest : public testing::HudFixture {
+class RadarTest : public test::HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();
@@ -133,9 +133,9 @@ TEST_F(RadarTest, DotsSitInTheShipsFrameAroundTheRadarCentre) {
         DWORD factor;
     };
     const Case cases[] = {
-        {{0, 0, 50}, 20, 248, 168, 4.8f, 0xFFFFFF},      // ahead on the axis: the centre, bright
-        {{100, 0, 10}, 20, 272, 168, 4.8f, 0xFFFFFF},    // 100 right: 24 pixels right
-        {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},     // level with the ship: bright; half size
+        {{0, 0, 50}, 20, 248, 168, 4.8f, 0xFFFFFF},           // ahead on the axis: the centre, bright
+        {{100, 0, 10}, 20, 272, 168, 4.8f, 0xFFFFFF},         // 100 right: 24 pixels right
+        {{0, -50, 0}, 10, 248, 156, 2.4f, 0xFFFFFF},          // level with the ship: bright; half size
         {{-10, 20, -30}, 5, 245.6f, 172.8f, 1.2f, 0x404040},  // behind: dim
     };
     RadarContact contacts[std::size(cases)];
@@ -165,7 +165,7 @@ TEST_F(RadarTest, PassesRunAsteroidsThenSatellitesThenEnemiesWithTheirDots) {
     // Listed out of kind order, with a kind the radar has no pass for.
     const Vec3 ahead{0, 0, 10};
     const RadarContact contacts[] = {
-        {ahead, Radar::EnemyDot, 15.0f}, {ahead, Radar::SatelliteDot, 20.0f}, {ahead, 3, 20.0f},
+        {ahead, Radar::EnemyDot, 15.0f},    {ahead, Radar::SatelliteDot, 20.0f}, {ahead, 3, 20.0f},
         {ahead, Radar::AsteroidDot, 20.0f}, {ahead, Radar::SatelliteDot, 10.0f},
     };
     device->clearLog();
@@ -186,7 +186,7 @@ TEST_F(RadarTest, PassesRunAsteroidsThenSatellitesThenEnemiesWithTheirDots) {
 
 // --- Health gauge
 
-class GaugeTest : public testing::HudFixture {
+class GaugeTest : public test::HudFixture {
 protected:
     void SetUp() override {
         HudFixture::SetUp();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class HudFixture : public RecordingFixture {
 protected:
@@ -73,4 +73,4 @@ inline void expectMatrixNear(const Mat44& actual, const Mat44& expected, float t
             EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << "row " << r << " column " << c;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

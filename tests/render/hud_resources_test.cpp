@@ -11,7 +11,7 @@
 namespace zarnith {
 namespace {
 
-using HudResourcesTest = testing::RecordingFixture;
+using HudResourcesTest = test::RecordingFixture;
 
 TEST_F(HudResourcesTest, RadarDiscSitsInTheTopRightCorner) {
     struct Case {

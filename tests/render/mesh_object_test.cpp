@@ -10,7 +10,7 @@
 namespace zarnith {
 namespace {
 
-class MeshObjectTest : public testing::RecordingFixture {
+class MeshObjectTest : public test::RecordingFixture {
 protected:
     // Gives object a two-subset mesh whose material 0 has a texture and material 1 none.
     void fill(MeshObject& object) {

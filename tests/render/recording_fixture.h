@@ -2,10 +2,10 @@
 // lists to hand those objects directly.
 #pragma once
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/recording_test_device.h"
-#include "render/mesh_object.h"
 #include "platform/d3dx.h"
+#include "render/mesh_object.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <memory>
 #include <new>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class RecordingFixture : public ::testing::Test {
 protected:
@@ -100,4 +100,4 @@ protected:
     RecordingDevice* device = nullptr;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

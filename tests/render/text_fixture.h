@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class PictureReader : public AssetReader {
 public:
@@ -84,4 +84,4 @@ struct TextVertex {
     float x, y, z, rhw, u, v;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

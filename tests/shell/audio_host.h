@@ -6,7 +6,7 @@
 #include "host/settings/registry_store.h"
 #include "platform/host.h"
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class AudioHost : public Host {
 public:
@@ -32,4 +32,4 @@ public:
     RegistryStore store;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 constexpr uint32_t Rate = 22050;
@@ -246,4 +246,4 @@ TEST_F(HeadlessCueTest, AnObserverHearsEveryOperationInOrder) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -116,4 +116,4 @@ private:
     std::string path_;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

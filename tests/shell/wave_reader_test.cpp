@@ -9,7 +9,7 @@
 
 #include "host/finishes_promptly.h"
 
-namespace zarnith::testing {
+namespace zarnith::test {
 namespace {
 
 class WaveReaderTest : public ::testing::Test {
@@ -185,4 +185,4 @@ TEST_F(WaveReaderTest, OpenFailsWithoutAFileAndCallsNeedAnOpenReader) {
 }
 
 }  // namespace
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/reference_random.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +15,7 @@
 namespace zarnith {
 namespace {
 
-// The game's generator written out again, so expected values do not come from the code under test.
-struct ReferenceRandom {
-    uint32_t state;
-    int next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFFu);
-    }
-    int r(int n) { return next() % n; }
-};
+using test::ReferenceRandom;
 
 constexpr uint32_t Seed = 0x1234567u;
 
@@ -34,21 +27,21 @@ void expectVec(const Vec3& actual, float x, float y, float z) {
 
 // Tumble, shape and class draws shared by every spawn, checked against the reference.
 void expectSpinAndShape(const Asteroid& a, ReferenceRandom& ref, bool randomClass, uint32_t sizeClass) {
-    const int axisZ = ref.r(100);
-    const int axisY = ref.r(100);
-    const int axisX = ref.r(100);
+    const int axisZ = ref.below(100);
+    const int axisY = ref.below(100);
+    const int axisX = ref.below(100);
     expectVec(a.spinAxis, (axisX - 50) * 0.005f, (axisY - 50) * 0.005f, (axisZ - 50) * 0.005f);
     EXPECT_EQ(a.alive, 1);
-    EXPECT_EQ(a.meshKind, ref.r(4));
-    EXPECT_EQ(a.sizeClass, randomClass ? static_cast<uint32_t>(ref.r(5) + 1) : sizeClass);
-    EXPECT_EQ(a.spinAngle, static_cast<float>(ref.r(6)));
-    EXPECT_EQ(a.spinRate, (ref.r(100) - 50) * 0.0033333334f);
+    EXPECT_EQ(a.meshKind, ref.below(4));
+    EXPECT_EQ(a.sizeClass, randomClass ? static_cast<uint32_t>(ref.below(5) + 1) : sizeClass);
+    EXPECT_EQ(a.spinAngle, static_cast<float>(ref.below(6)));
+    EXPECT_EQ(a.spinRate, (ref.below(100) - 50) * 0.0033333334f);
 }
 
 void expectDrift(const Asteroid& a, ReferenceRandom& ref) {
-    const int z = ref.r(50) - 25;
-    const int y = ref.r(50) - 25;
-    const int x = ref.r(50) - 25;
+    const int z = ref.below(50) - 25;
+    const int y = ref.below(50) - 25;
+    const int x = ref.below(50) - 25;
     expectVec(a.velocity, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
@@ -63,9 +56,9 @@ TEST(AsteroidSpawnTest, WaveDrawsPositionDriftSpinThenShapeInOrder) {
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const Asteroid& a = field.slots[i];
-        const double first = ref.r(256) - 128;
-        const double second = ref.r(256) - 128;
-        const double third = ref.r(256) - 128;
+        const double first = ref.below(256) - 128;
+        const double second = ref.below(256) - 128;
+        const double third = ref.below(256) - 128;
         const double length = std::sqrt(first * first + second * second + third * third);
         EXPECT_NEAR(a.position.x, third / length * 128.0, 1e-4);
         EXPECT_NEAR(a.position.y, second / length * 128.0, 1e-4);
@@ -73,7 +66,7 @@ TEST(AsteroidSpawnTest, WaveDrawsPositionDriftSpinThenShapeInOrder) {
         expectDrift(a, ref);
         expectSpinAndShape(a, ref, false, 1);
     }
-    EXPECT_EQ(Random::state(), ref.state);  // twelve draws per asteroid, no more
+    EXPECT_EQ(Random::state(), ref.state());  // twelve draws per asteroid, no more
     for (int i = 4; i < AsteroidField::Capacity; ++i) EXPECT_EQ(field.slots[i].alive, 0) << i;
 }
 
@@ -93,7 +86,7 @@ TEST(AsteroidSpawnTest, WaveAboveTheTableFillsTheTable) {
     field.spawnWave(1000);
     ReferenceRandom ref{Seed};
     for (int i = 0; i < 12 * AsteroidField::Capacity; ++i) ref.next();
-    EXPECT_EQ(Random::state(), ref.state);
+    EXPECT_EQ(Random::state(), ref.state());
     for (const Asteroid& a : field.slots) EXPECT_EQ(a.alive, 1);
 }
 
@@ -107,14 +100,14 @@ TEST(AsteroidSpawnTest, BackdropStreamsSixtyFourAsteroidsOfRandomClass) {
     for (int i = 0; i < 64; ++i) {
         SCOPED_TRACE(i);
         const Asteroid& a = field.slots[i];
-        const int z = ref.r(256) + 64;
-        const int y = ref.r(64) - 32;
-        const int x = ref.r(64) - 32;
+        const int z = ref.below(256) + 64;
+        const int y = ref.below(64) - 32;
+        const int x = ref.below(64) - 32;
         expectVec(a.position, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
-        expectVec(a.velocity, 0.0f, 0.0f, static_cast<float>(-20 - ref.r(50)));
+        expectVec(a.velocity, 0.0f, 0.0f, static_cast<float>(-20 - ref.below(50)));
         expectSpinAndShape(a, ref, true, 0);
     }
-    EXPECT_EQ(Random::state(), ref.state);
+    EXPECT_EQ(Random::state(), ref.state());
     for (int i = 64; i < AsteroidField::Capacity; ++i) EXPECT_EQ(field.slots[i].alive, 0) << i;
 }
 
@@ -131,7 +124,7 @@ TEST(AsteroidSpawnTest, FragmentTakesTheLowestFreeSlot) {
     expectVec(a.position, where.x, where.y, where.z);
     expectDrift(a, ref);
     expectSpinAndShape(a, ref, false, 3);
-    EXPECT_EQ(Random::state(), ref.state);
+    EXPECT_EQ(Random::state(), ref.state());
     EXPECT_EQ(field.slots[9].alive, 0);
 }
 
@@ -241,7 +234,7 @@ TEST(AsteroidUpdateTest, NearestDistanceSkipsFreeSlots) {
 
 // Drawing: every mesh gets one material whose red diffuse names it, so the log shows which
 // mesh was drawn under which world transform.
-class AsteroidDrawTest : public testing::RecordingFixture {
+class AsteroidDrawTest : public test::RecordingFixture {
 protected:
     static constexpr float TargetTag = 20.0f;
     static constexpr float LeadTag = 30.0f;

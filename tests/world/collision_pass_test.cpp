@@ -79,10 +79,10 @@ protected:
     LaserBank lasers;
     ExplosionSet explosions;
     std::vector<std::string> log;
-    testing::CueProbe explosion1{&log, "explosion1"};
-    testing::CueProbe explosion2{&log, "explosion2"};
-    testing::CueProbe hit{&log, "hit"};
-    testing::CueProbe lose{&log, "lose"};
+    test::CueProbe explosion1{&log, "explosion1"};
+    test::CueProbe explosion2{&log, "explosion2"};
+    test::CueProbe hit{&log, "hit"};
+    test::CueProbe lose{&log, "lose"};
     CollisionContext context{ship, enemies, satellites, asteroids, lasers, explosions};
 };
 
@@ -310,9 +310,12 @@ enum class Breaker { Player, EnemyShip, Bolts };
 
 std::string breakerName(const ::testing::TestParamInfo<Breaker>& info) {
     switch (info.param) {
-        case Breaker::Player: return "Player";
-        case Breaker::EnemyShip: return "EnemyShip";
-        case Breaker::Bolts: return "Bolts";
+        case Breaker::Player:
+            return "Player";
+        case Breaker::EnemyShip:
+            return "EnemyShip";
+        case Breaker::Bolts:
+            return "Bolts";
     }
     return "Unknown";
 }
@@ -330,7 +333,9 @@ TEST_P(FragmentsPastTheLastSlot, AreTestedByTheSameStage) {
             ship.position = at;
             context.invulnerable = true;
             break;
-        case Breaker::EnemyShip: enemy(0, at); break;
+        case Breaker::EnemyShip:
+            enemy(0, at);
+            break;
         case Breaker::Bolts:
             for (int b = 0; b < 3; ++b) bolt(b, at, 0);
             break;

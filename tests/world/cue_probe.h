@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zarnith::testing {
+namespace zarnith::test {
 
 class CueProbe {
 public:
@@ -93,4 +93,4 @@ private:
     std::unique_ptr<SoundCue> cue_;
 };
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

@@ -12,9 +12,9 @@
 namespace zarnith {
 namespace {
 
-using testing::DrawnObjectFixture;
-using testing::expectMatrixEq;
-using testing::ReferenceRandom;
+using test::DrawnObjectFixture;
+using test::expectMatrixEq;
+using test::ReferenceRandom;
 
 TEST(DebrisFieldTest, ScatterDrawsXYZForEachPieceInTurn) {
     const uint32_t start = 99u;

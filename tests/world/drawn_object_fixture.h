@@ -1,29 +1,15 @@
-// Support for tests of the world's drawn objects: an independent copy of the game's random
-// sequence to work out expected draws, mesh objects filled in place of files, and reading
+// Support for tests of the world's drawn objects: the reference random sequence to work out
+// expected draws, mesh objects filled in place of files, and reading
 // back the stage states a call saw.
 #pragma once
 
 #include "render/mesh_object.h"
 #include "render/recording_fixture.h"
+#include "support/reference_random.h"
 
 #include <cstdint>
 
-namespace zarnith::testing {
-
-// The generator formula written out again, so that expectations never come from the code
-// under test.
-class ReferenceRandom {
-public:
-    explicit ReferenceRandom(uint32_t state) : state_(state) {}
-    int next() {
-        state_ = state_ * 214013u + 2531011u;
-        return static_cast<int>((state_ >> 16) & 0x7FFFu);
-    }
-    uint32_t state() const { return state_; }
-
-private:
-    uint32_t state_;
-};
+namespace zarnith::test {
 
 class DrawnObjectFixture : public RecordingFixture {
 protected:
@@ -77,4 +63,4 @@ inline void expectMatrixEq(const Mat44& actual, const Mat44& expected) {
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(actual.m[r][c], expected.m[r][c]) << "row " << r << " column " << c;
 }
 
-}  // namespace zarnith::testing
+}  // namespace zarnith::test

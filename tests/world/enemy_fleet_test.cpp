@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/reference_random.h"
 #include "world/cue_probe.h"
 #include "world/laser_bank.h"
 
@@ -18,20 +19,13 @@
 namespace zarnith {
 namespace {
 
-// The game's generator, written out again so expected values do not come from the code.
-struct Lcg {
-    uint32_t state;
-    int next() {
-        state = state * 214013u + 2531011u;
-        return static_cast<int>((state >> 16) & 0x7FFF);
-    }
-};
+using test::ReferenceRandom;
 
 // The first state from which the next `count` draws pass accept.
 template <typename Accept>
 uint32_t findState(int count, Accept accept) {
     for (uint32_t seed = 1; seed != 0; ++seed) {
-        Lcg g{seed};
+        ReferenceRandom g{seed};
         std::vector<int> draws;
         for (int i = 0; i < count; ++i) draws.push_back(g.next());
         if (accept(draws)) return seed;
@@ -78,7 +72,7 @@ TEST(EnemyFleetSpawnTest, PlacesEachShipWithSevenDrawsInOrder) {
     fleet.clock = 9.0f;
 
     Random::reset(12345);
-    Lcg g{12345};
+    ReferenceRandom g{12345};
     fleet.spawnWave(3);
 
     for (int i = 0; i < 3; ++i) {
@@ -119,7 +113,7 @@ TEST(EnemyFleetSpawnTest, PlacesEachShipWithSevenDrawsInOrder) {
         EXPECT_EQ(fleet.ships[i].health, 1.0f);
         EXPECT_EQ(fleet.ships[i].speed, 0.0f);
     }
-    EXPECT_EQ(Random::state(), g.state);
+    EXPECT_EQ(Random::state(), g.state());
     EXPECT_EQ(fleet.clock, 0.0f);
     EXPECT_EQ(fleet.flameOffset.m[3][2], -0.55f);
     EXPECT_EQ(fleet.flameOffset.m[0][0], 1.0f);
@@ -144,10 +138,10 @@ TEST(EnemyFleetSpawnTest, CountAboveTheTablePlacesEight) {
     fleet.wobble = Vec3{1.0f, 2.0f, 3.0f};
     fleet.clock = 4.0f;
     Random::reset(99);
-    Lcg g{99};
+    ReferenceRandom g{99};
     fleet.spawnWave(1000);
     for (int i = 0; i < 8 * 7; ++i) g.next();
-    EXPECT_EQ(Random::state(), g.state);
+    EXPECT_EQ(Random::state(), g.state());
     for (const EnemyShip& ship : fleet.ships) EXPECT_EQ(ship.alive, 1);
     // What follows the table is untouched.
     EXPECT_EQ(fleet.wobble.x, 1.0f);
@@ -342,7 +336,7 @@ TEST_F(EnemySteeringTest, AimTestUsesDifficultyTimesSixIterations) {
 
 TEST_F(EnemySteeringTest, AlignedShipFiresThroughTheBankWithSoundAndRecoil) {
     std::vector<std::string> log;
-    testing::CueProbe sound(&log, "laser");
+    test::CueProbe sound(&log, "laser");
     EnemyShip& ship = place(3, Vec3{}, Quat{});
     ship.speed = 0.5f;
     const SteerOrders orders = fly(Vec3{0.0f, 0.0f, 10.0f}, identity(), 0.0f, 1.0f, true, sound.cue());
@@ -502,7 +496,7 @@ TEST(EnemyFleetDamageTest, NearestDistanceCountsOnlyAliveShips) {
     EXPECT_EQ(fleet.nearestDistance(Vec3{}), 30.0f);
 }
 
-class EnemyFleetDrawTest : public testing::RecordingFixture {
+class EnemyFleetDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();
@@ -574,7 +568,7 @@ TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     fleet.wobble = Vec3{0.01f, -0.02f, 0.03f};
 
     Random::reset(4242);
-    Lcg g{4242};
+    ReferenceRandom g{4242};
     device->clearLog();
     fleet.draw(viewProj);
 
@@ -616,7 +610,7 @@ TEST_F(EnemyFleetDrawTest, DrawsVisibleShipsWithTheirFlameAndRestoresStates) {
     }
     EXPECT_EQ(renderStates(), states);
     // One flame draw per drawn ship, none for the culled ones.
-    EXPECT_EQ(Random::state(), g.state);
+    EXPECT_EQ(Random::state(), g.state());
     // The hull's materials come before its subsets; the flame's state block sits between.
     const auto draws = device->indicesOf(DeviceOp::DrawIndexedPrimitive);
     const auto stateCalls = device->indicesOf(DeviceOp::SetRenderState);

@@ -5,6 +5,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/reference_random.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +17,12 @@ namespace {
 
 constexpr uint32_t Seed = 777u;
 
-int referenceRoll(uint32_t& state) {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFFu) % 6;
-}
+using test::ReferenceRandom;
 
 TEST(ExplosionSpawnTest, FillsTheLowestFreeSlotAndDropsThe33rd) {
     ExplosionSet set;
     Random::reset(Seed);
-    uint32_t ref = Seed;
+    ReferenceRandom ref(Seed);
     for (int i = 0; i < ExplosionSet::Capacity; ++i) {
         set.spawn(Vec3{static_cast<float>(i), 1.0f, 2.0f}, i + 1, static_cast<BYTE>(i & 1));
         const Explosion& e = set.explosions[i];
@@ -33,12 +31,12 @@ TEST(ExplosionSpawnTest, FillsTheLowestFreeSlotAndDropsThe33rd) {
         EXPECT_EQ(e.sizeClass, i + 1);
         EXPECT_EQ(e.shockwave, i & 1);
         EXPECT_EQ(e.age, 0.0f);
-        EXPECT_EQ(e.angle, static_cast<float>(referenceRoll(ref)));
+        EXPECT_EQ(e.angle, static_cast<float>(ref.below(6)));
     }
-    EXPECT_EQ(Random::state(), ref);
+    EXPECT_EQ(Random::state(), ref.state());
 
     set.spawn(Vec3{99.0f, 0.0f, 0.0f}, 50, 1);  // full: dropped, and no draw
-    EXPECT_EQ(Random::state(), ref);
+    EXPECT_EQ(Random::state(), ref.state());
     for (const Explosion& e : set.explosions) EXPECT_NE(e.position.x, 99.0f);
 
     // Slots 5 and 20 expire; the next spawns take 5, then 20.
@@ -80,7 +78,7 @@ TEST(ExplosionUpdateTest, EndsOnlyAfterTwoSeconds) {
     }
 }
 
-class ExplosionDrawTest : public testing::RecordingFixture {
+class ExplosionDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();

@@ -23,15 +23,14 @@ TEST_P(FarSideWrap, OnlyAnObjectBeyondTheRadiusCrossesToTheFarSide) {
     EXPECT_EQ(position.z, c.expected.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, FarSideWrap,
-    ::testing::Values(WrapCase{{10.0f, 0.0f, 0.0f}, false, {10.0f, 0.0f, 0.0f}},
-                      // Exactly on the sphere stays.
-                      WrapCase{{74.0f, 0.0f, 0.0f}, false, {74.0f, 0.0f, 0.0f}},
-                      WrapCase{{10.0f, -64.0f, 0.0f}, false, {10.0f, -64.0f, 0.0f}},
-                      // Beyond it: through the centre, 0.98 of the way, just inside again.
-                      WrapCase{{110.0f, 0.0f, 0.0f}, true, {10.0f - 100.0f * 0.98f, 0.0f, 0.0f}},
-                      WrapCase{{10.0f, 0.0f, -65.0f}, true, {10.0f, 0.0f, 65.0f * 0.98f}}));
+INSTANTIATE_TEST_SUITE_P(Edges, FarSideWrap,
+                         ::testing::Values(WrapCase{{10.0f, 0.0f, 0.0f}, false, {10.0f, 0.0f, 0.0f}},
+                                           // Exactly on the sphere stays.
+                                           WrapCase{{74.0f, 0.0f, 0.0f}, false, {74.0f, 0.0f, 0.0f}},
+                                           WrapCase{{10.0f, -64.0f, 0.0f}, false, {10.0f, -64.0f, 0.0f}},
+                                           // Beyond it: through the centre, 0.98 of the way, just inside again.
+                                           WrapCase{{110.0f, 0.0f, 0.0f}, true, {10.0f - 100.0f * 0.98f, 0.0f, 0.0f}},
+                                           WrapCase{{10.0f, 0.0f, -65.0f}, true, {10.0f, 0.0f, 65.0f * 0.98f}}));
 
 }  // namespace
 }  // namespace zarnith

@@ -10,8 +10,8 @@
 namespace zarnith {
 namespace {
 
-using testing::DrawnObjectFixture;
-using testing::expectMatrixEq;
+using test::DrawnObjectFixture;
+using test::expectMatrixEq;
 
 Mat44 identityRotation() {
     Mat44 m;

@@ -14,9 +14,9 @@
 namespace zarnith {
 namespace {
 
-using testing::DrawnObjectFixture;
-using testing::expectMatrixEq;
-using testing::ReferenceRandom;
+using test::DrawnObjectFixture;
+using test::expectMatrixEq;
+using test::ReferenceRandom;
 
 Vec3 transformed(const Vec3& v, const Quat& orientation) {
     Mat44 r;

@@ -44,9 +44,9 @@ TEST_F(RadarContactsTest, LiveObjectsInKindAndSlotOrderWithTheirSizes) {
         Vec3 position;
     };
     const Expected expected[] = {
-        {Radar::AsteroidDot, 20.0f, {0, 0, 0}},   {Radar::AsteroidDot, 10.0f, {3, 0, 0}},
+        {Radar::AsteroidDot, 20.0f, {0, 0, 0}},        {Radar::AsteroidDot, 10.0f, {3, 0, 0}},
         {Radar::AsteroidDot, 20.0f / 3.0f, {7, 0, 0}}, {Radar::AsteroidDot, 20.0f, {255, 0, 0}},
-        {Radar::SatelliteDot, 20.0f, {0, 2, 0}},  {Radar::SatelliteDot, 20.0f, {0, 7, 0}},
+        {Radar::SatelliteDot, 20.0f, {0, 2, 0}},       {Radar::SatelliteDot, 20.0f, {0, 7, 0}},
         {Radar::EnemyDot, 15.0f, {0, 0, 5}},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {

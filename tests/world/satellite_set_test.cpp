@@ -4,6 +4,7 @@
 
 #include "platform/random.h"
 #include "render/recording_fixture.h"
+#include "support/reference_random.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace {
 
 constexpr uint32_t Seed = 424242u;
 
-int referenceDraw(uint32_t& state, int n) {
-    state = state * 214013u + 2531011u;
-    return static_cast<int>((state >> 16) & 0x7FFFu) % n;
-}
+using test::ReferenceRandom;
 
 TEST(SatellitePlaceTest, PlacesOnASphereOf64FromThreeDrawsEach) {
     SatelliteSet set;
@@ -26,19 +24,19 @@ TEST(SatellitePlaceTest, PlacesOnASphereOf64FromThreeDrawsEach) {
     Random::reset(Seed);
     set.place(3);
 
-    uint32_t ref = Seed;
+    ReferenceRandom ref(Seed);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        const double a = (referenceDraw(ref, 256) - 128) / 128.0;
-        const double b = (referenceDraw(ref, 256) - 128) / 128.0;
-        const double c = (referenceDraw(ref, 256) - 128) / 128.0;
+        const double a = (ref.below(256) - 128) / 128.0;
+        const double b = (ref.below(256) - 128) / 128.0;
+        const double c = (ref.below(256) - 128) / 128.0;
         const double length = std::sqrt(a * a + b * b + c * c);
         EXPECT_EQ(set.alive[i], 1);
         EXPECT_NEAR(set.positions[i].x, c / length * 64.0, 1e-4);
         EXPECT_NEAR(set.positions[i].y, b / length * 64.0, 1e-4);
         EXPECT_NEAR(set.positions[i].z, a / length * 64.0, 1e-4);
     }
-    EXPECT_EQ(Random::state(), ref);
+    EXPECT_EQ(Random::state(), ref.state());
     for (int i = 3; i < SatelliteSet::Capacity; ++i) EXPECT_EQ(set.alive[i], 0) << i;
 }
 
@@ -57,9 +55,9 @@ TEST(SatellitePlaceTest, CountsAreCutToTheTable) {
         int alive = 0;
         for (BYTE slot : set.alive) alive += slot;
         EXPECT_EQ(alive, c.placed);
-        uint32_t ref = Seed;
-        for (int i = 0; i < 3 * c.placed; ++i) referenceDraw(ref, 256);
-        EXPECT_EQ(Random::state(), ref);
+        ReferenceRandom ref(Seed);
+        for (int i = 0; i < 3 * c.placed; ++i) ref.below(256);
+        EXPECT_EQ(Random::state(), ref.state());
         for (int i = 0; i < c.placed; ++i) {
             const Vec3& p = set.positions[i];
             EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 64.0, 1e-4);
@@ -106,7 +104,7 @@ TEST(SatelliteUpdateTest, LeashMovesAFarSatelliteToTheOppositeSide) {
     EXPECT_FLOAT_EQ(set.positions[0].x, -294.0f);
 }
 
-class SatelliteDrawTest : public testing::RecordingFixture {
+class SatelliteDrawTest : public test::RecordingFixture {
 protected:
     void SetUp() override {
         RecordingFixture::SetUp();

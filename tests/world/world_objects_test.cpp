@@ -17,7 +17,7 @@
 namespace zarnith {
 namespace {
 
-using WorldObjectsTest = testing::RecordingFixture;
+using WorldObjectsTest = test::RecordingFixture;
 
 TEST(WorldTablesTest, NewObjectsHoldNothingAlive) {
     AsteroidField asteroids;

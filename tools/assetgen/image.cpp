@@ -16,6 +16,25 @@
 #pragma GCC diagnostic pop
 #endif
 
+// The decoder the game reads its pictures with, for what the generator needs to know of a file
+// it wrote.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#endif
+#include <stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
 namespace zarnith::assetgen {
 
 namespace {
@@ -283,6 +302,21 @@ std::vector<uint8_t> Image::encodePng(bool withAlpha) const {
     std::vector<uint8_t> out;
     stbi_write_png_to_func(appendBytes, &out, width_, height_, channels, raw.data(), width_ * channels);
     return out;
+}
+
+Image Image::decoded(const std::vector<uint8_t>& file) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, &channels, 4);
+    if (pixels == nullptr) return {};
+    Image image(width, height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const stbi_uc* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
+            image.at(x, y) = rgb(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f);
+        }
+    }
+    stbi_image_free(pixels);
+    return image;
 }
 
 std::vector<uint8_t> Image::encodeJpeg(int quality) const {

@@ -57,6 +57,8 @@ public:
     Image blurred(int radius, int passes = 2) const;
 
     std::vector<uint8_t> encodePng(bool withAlpha = true) const;
+    // A PNG or JPEG file decoded as the game's picture reader decodes it; empty when it cannot be.
+    static Image decoded(const std::vector<uint8_t>& file);
     std::vector<uint8_t> encodeJpeg(int quality = 92) const;
     // 8-bit RGBA (or RGB) bytes, rounded and clamped.
     std::vector<uint8_t> bytes(int channels) const;

@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "assetgen/cockpit_layout.h"
+#include "assetgen/image.h"
+#include "assetgen/lit_texel_cover.h"
 #include "assetgen/mesh_builder.h"
 #include "assetgen/noise.h"
 #include "assetgen/seeded_random.h"
 #include "assetgen/ship_mesh.h"
 #include "assetgen/sky_painter.h"
+#include "assetgen/texture_set.h"
 
 namespace zarnith::assetgen {
 
@@ -597,6 +600,37 @@ void cockpitPolygon(MeshBuilder& mesh, const std::vector<std::pair<float, float>
     }
 }
 
+// How far beyond a texel's square texture filtering can read it: bilinear filtering reaches half
+// a texel, the next mip level (a picture drawn down to half size) two texels of the full one.
+// Along the picture's edges it reads the opposite edge too, as the texture wraps.
+constexpr float FilterReach = 2.0f;
+
+// An additive overlay square to the eye at depth d: of the quad q (dTop and dBottom both d), only
+// the part around the picture's texels that are not black, each piece keeping the texture
+// coordinates the whole quad gives that spot, so the picture is the same without the fill of
+// its black rest.
+void overlayCover(MeshBuilder& mesh, const CockpitQuad& q, const Image& picture) {
+    const float width = static_cast<float>(picture.width()), height = static_cast<float>(picture.height());
+    const TexelRect rect{static_cast<int>(std::lround(q.uv.u0 * width)),
+                         static_cast<int>(std::lround(q.uv.v0 * height)),
+                         static_cast<int>(std::lround(q.uv.u1 * width)),
+                         static_cast<int>(std::lround(q.uv.v1 * height))};
+    for (const std::vector<TexelPoint>& piece : litTexelCover(picture, rect, FilterReach)) {
+        std::vector<V> points;
+        std::vector<std::pair<float, float>> uvs;
+        for (const TexelPoint& corner : piece) {
+            const float u = corner.x / width, v = corner.y / height;
+            const float s = (u - q.uv.u0) / (q.uv.u1 - q.uv.u0), t = (v - q.uv.v0) / (q.uv.v1 - q.uv.v0);
+            points.push_back(onScreen(q.sx0 + s * (q.sx1 - q.sx0), q.sy1 - t * (q.sy1 - q.sy0), q.dTop));
+            uvs.emplace_back(u, v);
+        }
+        for (size_t i = 1; i + 1 < points.size(); ++i) {
+            mesh.addFlatTriangle(points[0], points[i], points[i + 1], {0, 0, -1}, uvs[0].first, uvs[0].second,
+                                 uvs[i].first, uvs[i].second, uvs[i + 1].first, uvs[i + 1].second);
+        }
+    }
+}
+
 // A round instrument face: a fan of 24 triangles mapped onto a circle of the atlas.
 void cockpitDial(MeshBuilder& mesh, const cockpit::Dial& dial, float d, const UvRect& uv) {
     const int segments = 24;
@@ -635,9 +669,12 @@ void makeCockpit(AssetStore& out) {
         return mesh.addMaterial(m);
     };
     // Subset 0: glow overlay, the gun sight in the middle of the view and faint glints on the glass.
+    // The sight's quad is small and stays whole; of the glass quad over most of the view only the
+    // band of glints is drawn.
     material("cockpitsight.jpg", 1.0f, 1.0f);
+    const Image overlay = Image::decoded(TextureSet::gunSightFile());
     cockpitQuad(mesh, {-0.09f, -0.12f, 0.09f, 0.12f, 3.0f, 3.0f, {0.0f, 0.0f, 0.5f, 1.0f}});
-    cockpitQuad(mesh, {-1.6f, CowlTop, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}});
+    overlayCover(mesh, {-1.6f, CowlTop, 1.6f, 0.9f, 1.5f, 1.5f, {0.5f, 0.0f, 1.0f, 1.0f}}, overlay);
     // Subset 1: the photograph of Zephyra tucked into the canopy's lower left corner, tilted a little.
     material("zephyra.jpg", 0.85f, 0.3f);
     {

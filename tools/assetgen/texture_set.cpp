@@ -936,7 +936,7 @@ void TextureSet::generate(AssetStore& out) {
 
     cockpitPanels(out);
     jpeg(out, "cockpitframe.jpg", cockpitFrame());
-    jpeg(out, "cockpitsight.jpg", gunSight());
+    out.add("cockpitsight.jpg", gunSightFile());
     jpeg(out, "cockpitgauges.jpg", gauges());
     jpeg(out, "cockpitscreens.jpg", displays());
     jpeg(out, "cockpitspeed.jpg", speedBar());
@@ -949,5 +949,7 @@ void TextureSet::generate(AssetStore& out) {
     jpeg(out, "stationframe.jpg", stationGirder());
     jpeg(out, "stationdoor.jpg", hazardStripes());
 }
+
+std::vector<uint8_t> TextureSet::gunSightFile() { return gunSight().encodeJpeg(90); }
 
 }  // namespace zarnith::assetgen

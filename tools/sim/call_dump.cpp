@@ -1,7 +1,7 @@
 #include "sim/call_dump.h"
 
-#include "host/headless/frame_record.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/frame_record.h"
+#include "host/recording/recording_device.h"
 #include "sim/device_names.h"
 #include "sim/json_writer.h"
 
@@ -19,28 +19,34 @@ void writeName(JsonWriter& json, const char* name, uint32_t value) {
         json.value(value);
 }
 
-void writeColor(JsonWriter& json, const D3DCOLORVALUE& c) {
-    json.beginArray();
-    json.value(c.r);
-    json.value(c.g);
-    json.value(c.b);
-    json.value(c.a);
-    json.endArray();
-}
+void writeColor(JsonWriter& json, const D3DCOLORVALUE& c) { json.floats({c.r, c.g, c.b, c.a}); }
 
-void writeVector(JsonWriter& json, const D3DVECTOR& v) {
-    json.beginArray();
-    json.value(v.x);
-    json.value(v.y);
-    json.value(v.z);
-    json.endArray();
-}
+void writeVector(JsonWriter& json, const D3DVECTOR& v) { json.floats({v.x, v.y, v.z}); }
 
+// Row by row.
 void writeMatrix(JsonWriter& json, const Mat44& matrix) {
-    json.beginArray();
-    for (const auto& row : matrix.m)
-        for (const float value : row) json.value(value);
-    json.endArray();
+    float values[16];
+    for (size_t row = 0; row < 4; ++row)
+        for (size_t column = 0; column < 4; ++column) values[row * 4 + column] = matrix.m[row][column];
+    json.floats(values);
+}
+
+// What a Create call asks after the size: the usage, the format (a vertex buffer's vertex
+// format, under "fvf") and the pool.
+enum class FormatKey { Format, Fvf };
+
+void writeUsageFormatPool(JsonWriter& json, DWORD usage, FormatKey key, DWORD format, DWORD pool) {
+    json.key("usage");
+    writeText(json, usageText(usage));
+    if (key == FormatKey::Fvf) {
+        json.key("fvf");
+        writeText(json, fvfText(format));
+    } else {
+        json.key("format");
+        writeName(json, formatName(format), format);
+    }
+    json.key("pool");
+    writeName(json, poolName(pool), pool);
 }
 
 void writeMaterial(JsonWriter& json, const D3DMATERIAL8& material) {
@@ -53,8 +59,7 @@ void writeMaterial(JsonWriter& json, const D3DMATERIAL8& material) {
     writeColor(json, material.Specular);
     json.key("emissive");
     writeColor(json, material.Emissive);
-    json.key("power");
-    json.value(material.Power);
+    json.member("power", material.Power);
     json.endObject();
 }
 
@@ -72,20 +77,13 @@ void writeLight(JsonWriter& json, const D3DLIGHT8& light) {
     writeVector(json, light.Position);
     json.key("direction");
     writeVector(json, light.Direction);
-    json.key("range");
-    json.value(light.Range);
-    json.key("falloff");
-    json.value(light.Falloff);
-    json.key("attenuation0");
-    json.value(light.Attenuation0);
-    json.key("attenuation1");
-    json.value(light.Attenuation1);
-    json.key("attenuation2");
-    json.value(light.Attenuation2);
-    json.key("theta");
-    json.value(light.Theta);
-    json.key("phi");
-    json.value(light.Phi);
+    json.member("range", light.Range);
+    json.member("falloff", light.Falloff);
+    json.member("attenuation0", light.Attenuation0);
+    json.member("attenuation1", light.Attenuation1);
+    json.member("attenuation2", light.Attenuation2);
+    json.member("theta", light.Theta);
+    json.member("phi", light.Phi);
     json.endObject();
 }
 
@@ -137,42 +135,34 @@ void writeResource(JsonWriter& json, const char* key, const FrameRecord& record,
     switch (d.type) {
         case D3DRTYPE_TEXTURE:
         case D3DRTYPE_SURFACE:
-            json.key("width");
-            json.value(d.width);
-            json.key("height");
-            json.value(d.height);
+            json.member("width", d.width);
+            json.member("height", d.height);
             if (d.type == D3DRTYPE_TEXTURE) {
-                json.key("levels");
-                json.value(d.levels);
+                json.member("levels", d.levels);
             }
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         case D3DRTYPE_CUBETEXTURE:
-            json.key("edgeLength");
-            json.value(d.width);
-            json.key("levels");
-            json.value(d.levels);
+            json.member("edgeLength", d.width);
+            json.member("levels", d.levels);
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         case D3DRTYPE_VERTEXBUFFER:
-            json.key("length");
-            json.value(d.length);
+            json.member("length", d.length);
             json.key("fvf");
             writeText(json, fvfText(d.fvf));
             break;
         case D3DRTYPE_INDEXBUFFER:
-            json.key("length");
-            json.value(d.length);
+            json.member("length", d.length);
             json.key("format");
             writeName(json, formatName(d.format), d.format);
             break;
         default:
             break;
     }
-    json.key("released");
-    json.value(d.released);
+    json.member("released", d.released);
     json.endObject();
 }
 
@@ -198,45 +188,35 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
         case DeviceOp::Count:
             break;
         case DeviceOp::Reset:
-            json.key("backBufferWidth");
-            json.value(a[0]);
-            json.key("backBufferHeight");
-            json.value(a[1]);
+            json.member("backBufferWidth", a[0]);
+            json.member("backBufferHeight", a[1]);
             json.key("backBufferFormat");
             writeName(json, formatName(a[2]), a[2]);
-            json.key("windowed");
-            json.value(a[3] != 0);
+            json.member("windowed", a[3] != 0);
             json.key("autoDepthStencilFormat");
             writeName(json, formatName(a[4]), a[4]);
             break;
         case DeviceOp::GetBackBuffer:
-            json.key("backBuffer");
-            json.value(a[0]);
+            json.member("backBuffer", a[0]);
             json.key("type");
             writeName(json, backBufferTypeName(a[1]), a[1]);
             writeResource(json, "surface", record, index);
             break;
         case DeviceOp::GetDisplayMode:
-            json.key("width");
-            json.value(a[0]);
-            json.key("height");
-            json.value(a[1]);
-            json.key("refreshRate");
-            json.value(a[2]);
+            json.member("width", a[0]);
+            json.member("height", a[1]);
+            json.member("refreshRate", a[2]);
             json.key("format");
             writeName(json, formatName(a[3]), a[3]);
             break;
         case DeviceOp::Clear:
-            json.key("count");
-            json.value(a[0]);
+            json.member("count", a[0]);
             json.key("flags");
             writeText(json, clearFlagsText(a[1]));
             json.key("color");
             writeText(json, colorText(a[2]));
-            json.key("z");
-            json.value(call.floats[0]);
-            json.key("stencil");
-            json.value(a[3]);
+            json.member("z", call.floats[0]);
+            json.member("stencil", a[3]);
             break;
         case DeviceOp::SetTransform:
         case DeviceOp::GetTransform:
@@ -251,16 +231,13 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             writeMaterial(json, call.material());
             break;
         case DeviceOp::SetLight:
-            json.key("index");
-            json.value(a[0]);
+            json.member("index", a[0]);
             json.key("light");
             writeLight(json, call.light());
             break;
         case DeviceOp::LightEnable:
-            json.key("index");
-            json.value(a[0]);
-            json.key("enable");
-            json.value(a[1] != 0);
+            json.member("index", a[0]);
+            json.member("enable", a[1] != 0);
             break;
         case DeviceOp::SetRenderState:
         case DeviceOp::GetRenderState:
@@ -270,80 +247,48 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
             writeStateValue(json, renderStateValueKind(a[0]), renderStateValueName(a[0], a[1]), a[1]);
             break;
         case DeviceOp::SetTexture:
-            json.key("stage");
-            json.value(a[0]);
+            json.member("stage", a[0]);
             writeResource(json, "texture", record, index);
             break;
         case DeviceOp::SetTextureStageState:
         case DeviceOp::GetTextureStageState:
-            json.key("stage");
-            json.value(a[0]);
+            json.member("stage", a[0]);
             json.key("type");
             writeName(json, textureStageStateName(a[1]), a[1]);
             json.key("value");
             writeStateValue(json, textureStageStateValueKind(a[1]), textureStageStateValueName(a[1], a[2]), a[2]);
             break;
         case DeviceOp::CreateTexture:
-            json.key("width");
-            json.value(a[0]);
-            json.key("height");
-            json.value(a[1]);
-            json.key("levels");
-            json.value(a[2]);
-            json.key("usage");
-            writeText(json, usageText(a[3]));
-            json.key("format");
-            writeName(json, formatName(a[4]), a[4]);
-            json.key("pool");
-            writeName(json, poolName(a[5]), a[5]);
+            json.member("width", a[0]);
+            json.member("height", a[1]);
+            json.member("levels", a[2]);
+            writeUsageFormatPool(json, a[3], FormatKey::Format, a[4], a[5]);
             writeResource(json, "texture", record, index);
             break;
         case DeviceOp::CreateCubeTexture:
-            json.key("edgeLength");
-            json.value(a[0]);
-            json.key("levels");
-            json.value(a[1]);
-            json.key("usage");
-            writeText(json, usageText(a[2]));
-            json.key("format");
-            writeName(json, formatName(a[3]), a[3]);
-            json.key("pool");
-            writeName(json, poolName(a[4]), a[4]);
+            json.member("edgeLength", a[0]);
+            json.member("levels", a[1]);
+            writeUsageFormatPool(json, a[2], FormatKey::Format, a[3], a[4]);
             writeResource(json, "cubeTexture", record, index);
             break;
         case DeviceOp::CreateVertexBuffer:
-            json.key("length");
-            json.value(a[0]);
-            json.key("usage");
-            writeText(json, usageText(a[1]));
-            json.key("fvf");
-            writeText(json, fvfText(a[2]));
-            json.key("pool");
-            writeName(json, poolName(a[3]), a[3]);
+            json.member("length", a[0]);
+            writeUsageFormatPool(json, a[1], FormatKey::Fvf, a[2], a[3]);
             writeResource(json, "vertexBuffer", record, index);
             break;
         case DeviceOp::CreateIndexBuffer:
-            json.key("length");
-            json.value(a[0]);
-            json.key("usage");
-            writeText(json, usageText(a[1]));
-            json.key("format");
-            writeName(json, formatName(a[2]), a[2]);
-            json.key("pool");
-            writeName(json, poolName(a[3]), a[3]);
+            json.member("length", a[0]);
+            writeUsageFormatPool(json, a[1], FormatKey::Format, a[2], a[3]);
             writeResource(json, "indexBuffer", record, index);
             break;
         case DeviceOp::SetStreamSource:
-            json.key("streamNumber");
-            json.value(a[0]);
+            json.member("streamNumber", a[0]);
             writeResource(json, "streamData", record, index);
-            json.key("stride");
-            json.value(a[1]);
+            json.member("stride", a[1]);
             break;
         case DeviceOp::SetIndices:
             writeResource(json, "indexData", record, index);
-            json.key("baseVertexIndex");
-            json.value(a[0]);
+            json.member("baseVertexIndex", a[0]);
             break;
         case DeviceOp::SetVertexShader:
             json.key("fvf");
@@ -352,37 +297,28 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
         case DeviceOp::DrawPrimitive:
             json.key("primitiveType");
             writeName(json, primitiveTypeName(a[0]), a[0]);
-            json.key("startVertex");
-            json.value(a[1]);
-            json.key("primitiveCount");
-            json.value(a[2]);
+            json.member("startVertex", a[1]);
+            json.member("primitiveCount", a[2]);
             json.key("fvf");
             writeText(json, fvfText(a[3]));
-            json.key("stride");
-            json.value(a[4]);
+            json.member("stride", a[4]);
             writeResource(json, "streamData", record, index);
             break;
         case DeviceOp::DrawIndexedPrimitive:
             json.key("primitiveType");
             writeName(json, primitiveTypeName(a[0]), a[0]);
-            json.key("minIndex");
-            json.value(a[1]);
-            json.key("numVertices");
-            json.value(a[2]);
-            json.key("startIndex");
-            json.value(a[3]);
-            json.key("primitiveCount");
-            json.value(a[4]);
+            json.member("minIndex", a[1]);
+            json.member("numVertices", a[2]);
+            json.member("startIndex", a[3]);
+            json.member("primitiveCount", a[4]);
             json.key("fvf");
             writeText(json, fvfText(a[5]));
             writeResource(json, "indexData", record, index);
             break;
         case DeviceOp::LockVertexBuffer:
         case DeviceOp::LockIndexBuffer:
-            json.key("offsetToLock");
-            json.value(a[0]);
-            json.key("sizeToLock");
-            json.value(a[1]);
+            json.member("offsetToLock", a[0]);
+            json.member("sizeToLock", a[1]);
             json.key("flags");
             writeText(json, lockFlagsText(a[2]));
             writeResource(json, call.op == DeviceOp::LockVertexBuffer ? "vertexBuffer" : "indexBuffer", record, index);
@@ -398,8 +334,7 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
                 json.key("faceType");
                 writeName(json, cubeFaceName(a[1]), a[1]);
             }
-            json.key("level");
-            json.value(a[0]);
+            json.member("level", a[0]);
             if (call.op == DeviceOp::LockTexture) {
                 json.key("flags");
                 writeText(json, lockFlagsText(a[2]));
@@ -415,10 +350,8 @@ void writeArguments(JsonWriter& json, const FrameRecord& record, size_t index) {
 std::string dumpFrameCalls(const FrameRecord& record, uint64_t frame) {
     JsonWriter json;
     json.beginObject();
-    json.key("frame");
-    json.value(frame);
-    json.key("droppedCalls");
-    json.value(static_cast<uint64_t>(record.droppedCalls()));
+    json.member("frame", frame);
+    json.member("droppedCalls", static_cast<uint64_t>(record.droppedCalls()));
     json.key("calls");
     json.beginArray();
     for (size_t i = 0; i < record.calls().size(); ++i) {

@@ -104,6 +104,12 @@ void JsonWriter::null() {
     text_ += "null";
 }
 
+void JsonWriter::floats(const float* numbers, size_t count) {
+    beginArray();
+    for (size_t i = 0; i < count; ++i) value(numbers[i]);
+    endArray();
+}
+
 void JsonWriter::appendString(const char* text, size_t length) {
     text_ += '"';
     for (size_t i = 0; i < length; ++i) {

@@ -7,6 +7,7 @@
 // bytes a settings file put into the game's strings.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,18 @@ public:
     void value(const char* text);  // null pointer: null
     void value(const char* text, size_t length);
     void null();
+    // A member of the enclosing object: its name, then its value.
+    template <typename T>
+    void member(const char* name, T v) {
+        key(name);
+        value(v);
+    }
+    // An array of floats, each written as value(float) writes it: vectors, colours, matrices.
+    void floats(const float* numbers, size_t count);
+    template <size_t N>
+    void floats(const float (&numbers)[N]) {
+        floats(numbers, N);
+    }
 
     const std::string& text() const { return text_; }
     void clear();

@@ -308,6 +308,9 @@ SimDirective parseLine(LineParser& p, SimScript* script, ParseState* state) {
     } else if (name == "dump") {
         d.op = SimOp::Dump;
         p.expectArgs(0, 0, "dump");
+    } else if (name == "transitions") {
+        d.op = SimOp::Transitions;
+        p.expectArgs(0, 0, "transitions");
     } else if (name == "calls") {
         d.op = SimOp::Calls;
         p.expectArgs(0, 0, "calls");

@@ -27,6 +27,7 @@ enum class SimOp {
     Set,
     Message,
     Dump,
+    Transitions,
     Calls,
     Shot,
     Quit,

@@ -28,6 +28,10 @@ HRESULT Simulator::Game::frameUpdate() {
     return hr;
 }
 
+void Simulator::Game::stateEntered(GameState previous, GameState next) {
+    if (transitions != nullptr) transitions->push_back(StateTransition{framesRun, previous, next});
+}
+
 Simulator::Simulator(const SimScript& script, std::ostream& out, std::ostream& err)
     : script_(script),
       out_(out),
@@ -172,6 +176,9 @@ int Simulator::run() {
         return StartFailed;
     }
     game_ = std::make_unique<Game>();
+    if (std::any_of(script_.directives.begin(), script_.directives.end(),
+                    [](const SimDirective& d) { return d.op == SimOp::Transitions; }))
+        game_->transitions = &transitions_;
     if (script_.width > 0) {
         // As if the settings held this size: the window's client size and the mode wanted.
         game_->creationWidth = static_cast<UINT>(script_.width);
@@ -390,6 +397,11 @@ void Simulator::apply(const SimDirective& d) {
         case SimOp::Dump:
             out_ << dumpGameState(game, game_->framesRun, cueLog_.get(), audio_) << "\n";
             out_.flush();
+            break;
+        case SimOp::Transitions:
+            out_ << dumpTransitions(transitions_.data(), transitions_.size(), game_->framesRun) << "\n";
+            out_.flush();
+            transitions_.clear();
             break;
         default:
             // Set-up directives took effect before the game started.

@@ -27,14 +27,16 @@
 
 #include "app/game_app.h"
 #include "host/gamepad_state.h"
-#include "host/headless/frame_record.h"
+#include "host/recording/frame_record.h"
 #include "sim/sim_script.h"
+#include "sim/state_dump.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace zarnith {
 
@@ -80,6 +82,11 @@ private:
     public:
         HRESULT frameUpdate() override;
         uint64_t framesRun = 0;
+        // Where entered states go when the script has a `transitions` directive.
+        std::vector<StateTransition>* transitions = nullptr;
+
+    protected:
+        void stateEntered(GameState previous, GameState next) override;
 
     private:
         int depth_ = 0;
@@ -119,6 +126,8 @@ private:
     // until they are destroyed.
     FrameRecord frameRecord_;
     bool keepsFrames_ = false;     // the script has a `calls` directive
+    // States entered since the last `transitions` directive (kept only if the script has one).
+    std::vector<StateTransition> transitions_;
     uint64_t presentsSeen_ = 0;
     uint64_t presentedFrame_ = 0;  // the frame that made the record's last Present
 

@@ -12,22 +12,17 @@ namespace zarnith {
 
 namespace {
 
-void writeVec3(JsonWriter& json, const Vec3& v) {
-    json.beginArray();
-    json.value(v.x);
-    json.value(v.y);
-    json.value(v.z);
-    json.endArray();
+// A state by its name, or by its number when it has none.
+void writeState(JsonWriter& json, GameState state) {
+    if (const char* name = gameStateName(state))
+        json.value(name);
+    else
+        json.value(static_cast<uint32_t>(state));
 }
 
-void writeQuat(JsonWriter& json, const Quat& q) {
-    json.beginArray();
-    json.value(q.x);
-    json.value(q.y);
-    json.value(q.z);
-    json.value(q.w);
-    json.endArray();
-}
+void writeVec3(JsonWriter& json, const Vec3& v) { json.floats({v.x, v.y, v.z}); }
+
+void writeQuat(JsonWriter& json, const Quat& q) { json.floats({q.x, q.y, q.z, q.w}); }
 
 // A fixed-size text field: up to its first zero, never past its end.
 void writeText(JsonWriter& json, const char* text, size_t capacity) {
@@ -45,10 +40,7 @@ void writeFlow(JsonWriter& json, const GameApp& game, uint64_t frame) {
     json.key("frame");
     json.value(frame);
     json.key("gameState");
-    if (const char* name = gameStateName(game.gameState))
-        json.value(name);
-    else
-        json.value(static_cast<uint32_t>(game.gameState));
+    writeState(json, game.gameState);
     json.key("stateTimer");
     json.value(game.stateTimer);
     json.key("keyTimer");
@@ -352,6 +344,26 @@ std::string dumpGameState(const GameApp& game, uint64_t frame, CueLog* cues, con
         json.value(uint32_t{0});
         json.endObject();
     }
+    json.endObject();
+    return json.text();
+}
+
+std::string dumpTransitions(const StateTransition* transitions, size_t count, uint64_t frame) {
+    JsonWriter json;
+    json.beginObject();
+    json.member("frame", frame);
+    json.key("transitions");
+    json.beginArray();
+    for (size_t i = 0; i < count; ++i) {
+        json.beginObject();
+        json.member("frame", transitions[i].frame);
+        json.key("from");
+        writeState(json, transitions[i].from);
+        json.key("to");
+        writeState(json, transitions[i].to);
+        json.endObject();
+    }
+    json.endArray();
     json.endObject();
     return json.text();
 }

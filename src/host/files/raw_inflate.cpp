@@ -13,10 +13,13 @@ constexpr int EndOfBlock = 256;
 
 constexpr uint16_t LengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr uint8_t LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr uint16_t DistanceBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
-                                       193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-constexpr uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t LengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                     2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t DistanceBase[30] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                       33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                       1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t DistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                       6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block sends the code lengths of its code-length code.
 constexpr uint8_t CodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
@@ -50,7 +53,8 @@ bool build(Huffman& code, const uint8_t* lengths, int count, CodeKind kind) {
         return false;
     }
     uint16_t offsets[MaxBits + 2] = {};
-    for (int bits = 1; bits <= MaxBits; ++bits) offsets[bits + 1] = static_cast<uint16_t>(offsets[bits] + code.counts[bits]);
+    for (int bits = 1; bits <= MaxBits; ++bits)
+        offsets[bits + 1] = static_cast<uint16_t>(offsets[bits] + code.counts[bits]);
     for (int i = 0; i < count; ++i)
         if (lengths[i] != 0) code.symbols[offsets[lengths[i]]++] = static_cast<uint16_t>(i);
     code.counts[0] = 0;
@@ -70,10 +74,17 @@ public:
             last = (header & 1) != 0;
             bool ok = false;
             switch (header >> 1) {
-                case 0: ok = stored(); break;
-                case 1: ok = fixed(); break;
-                case 2: ok = dynamic(); break;
-                default: return false;
+                case 0:
+                    ok = stored();
+                    break;
+                case 1:
+                    ok = fixed();
+                    break;
+                case 2:
+                    ok = dynamic();
+                    break;
+                default:
+                    return false;
             }
             if (!ok) return false;
         }

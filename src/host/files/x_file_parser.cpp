@@ -39,22 +39,45 @@ bool XFileParser::file() {
     }
 }
 
+// The objects read inside a frame (and at the top of the file), each by its reader; any
+// other kind is skipped.
+const XFileParser::FrameChildReader XFileParser::frameChildren[] = {
+    {"Frame", &XFileParser::frameIn},
+    {"Mesh", &XFileParser::meshIn},
+    {"Material", &XFileParser::namedMaterial},
+};
+
+// The objects read inside a mesh.
+const XFileParser::MeshChildReader XFileParser::meshChildren[] = {
+    {"MeshNormals", &XFileParser::normals},
+    {"MeshTextureCoords", &XFileParser::coordinates},
+    {"MeshMaterialList", &XFileParser::materialList},
+};
+
+// The objects read inside a material: both spellings of the texture's file name are found in
+// files.
+const XFileParser::MaterialChildReader XFileParser::materialChildren[] = {
+    {"TextureFilename", &XFileParser::textureFileName},
+    {"TextureFileName", &XFileParser::textureFileName},
+};
+
 XFileParser::Child XFileParser::frameChild(std::string_view kind, const std::string& name, int depth,
                                            size_t parent) {
-    bool ok = true;
-    if (kind == "Frame") {
-        ok = frame(parent, depth);
-    } else if (kind == "Mesh") {
-        ok = mesh(parent, depth);
-    } else if (kind == "Material") {
-        // A material of its own, for material lists to refer to by name.
-        DecodedMaterial named;
-        ok = material(named, depth);
-        if (ok && !name.empty()) content_.namedMaterials.emplace(name, std::move(named));
-    } else {
-        return Child::Skip;
-    }
-    return ok ? Child::Read : Child::Failed;
+    for (const FrameChildReader& child : frameChildren)
+        if (kind == child.kind) return (this->*child.read)(name, parent, depth) ? Child::Read : Child::Failed;
+    return Child::Skip;
+}
+
+bool XFileParser::frameIn(const std::string&, size_t parent, int depth) { return frame(parent, depth); }
+
+bool XFileParser::meshIn(const std::string&, size_t frame, int depth) { return mesh(frame, depth); }
+
+// A material of its own, for material lists to refer to by name.
+bool XFileParser::namedMaterial(const std::string& name, size_t, int depth) {
+    DecodedMaterial named;
+    if (!material(named, depth)) return false;
+    if (!name.empty()) content_.namedMaterials.emplace(name, std::move(named));
+    return true;
 }
 
 bool XFileParser::frame(size_t parent, int depth) {
@@ -107,12 +130,9 @@ bool XFileParser::mesh(size_t frame, int depth) {
     }
 
     const bool ok = children(depth, [&](std::string_view kind, const std::string&, int inner) {
-        bool read = true;
-        if (kind == "MeshNormals") read = normals(mesh, inner);
-        else if (kind == "MeshTextureCoords") read = coordinates(mesh, inner);
-        else if (kind == "MeshMaterialList") read = materialList(mesh, inner);
-        else return Child::Skip;
-        return read ? Child::Read : Child::Failed;
+        for (const MeshChildReader& child : meshChildren)
+            if (kind == child.kind) return (this->*child.read)(mesh, inner) ? Child::Read : Child::Failed;
+        return Child::Skip;
     });
     if (!ok) return false;
     content_.meshes.push_back(std::move(mesh));
@@ -198,9 +218,9 @@ bool XFileParser::material(DecodedMaterial& material, int depth) {
     if (!colour(m.Diffuse, true) || !real(m.Power) || !colour(m.Specular, false) || !colour(m.Emissive, false))
         return false;
     return children(depth, [&](std::string_view kind, const std::string&, int inner) {
-        // Both spellings are found in files.
-        if (kind != "TextureFilename" && kind != "TextureFileName") return Child::Skip;
-        return textureFileName(material, inner) ? Child::Read : Child::Failed;
+        for (const MaterialChildReader& child : materialChildren)
+            if (kind == child.kind) return (this->*child.read)(material, inner) ? Child::Read : Child::Failed;
+        return Child::Skip;
     });
 }
 

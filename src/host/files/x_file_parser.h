@@ -29,8 +29,25 @@ private:
 
     XFileParser(const XPlainForm& form, XFileContent& content) : scanner_(form), content_(content) {}
 
+    // A reader of one kind of object inside another: which kinds each object reads, and how,
+    // is a table per object kind (frameChildren, meshChildren, materialChildren).
+    template <typename Reader>
+    struct ChildReader {
+        std::string_view kind;
+        Reader read;
+    };
+    using FrameChildReader = ChildReader<bool (XFileParser::*)(const std::string& name, size_t frame, int depth)>;
+    using MeshChildReader = ChildReader<bool (XFileParser::*)(XMeshData& mesh, int depth)>;
+    using MaterialChildReader = ChildReader<bool (XFileParser::*)(DecodedMaterial& material, int depth)>;
+    static const FrameChildReader frameChildren[];
+    static const MeshChildReader meshChildren[];
+    static const MaterialChildReader materialChildren[];
+
     bool file();
     Child frameChild(std::string_view kind, const std::string& name, int depth, size_t parent);
+    bool frameIn(const std::string& name, size_t parent, int depth);
+    bool meshIn(const std::string& name, size_t frame, int depth);
+    bool namedMaterial(const std::string& name, size_t frame, int depth);
     bool frame(size_t parent, int depth);
     bool frameTransform(size_t frame, int depth);
     bool mesh(size_t frame, int depth);

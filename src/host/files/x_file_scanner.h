@@ -1,31 +1,19 @@
 // The one tokeniser of .x files: splits the plain form, text or binary, into the same tokens,
-// so that everything read from a file is read the one way. It decides what a comment, a
-// word, a number, a string and an identifier are; binary integer and float lists come out
-// one number at a time, as text numbers do.
+// so that everything read from a file is read the one way. The text form's tokeniser
+// decides what a comment, a word, a number, a string and an identifier are; the binary
+// form's gives its integer and float lists one number at a time, as text numbers come.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "host/files/x_file_unpacker.h"
+#include "host/files/x_binary_tokeniser.h"
+#include "host/files/x_plain_form.h"
+#include "host/files/x_text_tokeniser.h"
+#include "host/files/x_token.h"
 
 namespace zarnith {
-
-enum class XToken : uint8_t {
-    End,         // no more tokens
-    Invalid,     // the file is damaged here; nothing follows
-    Name,        // a word that is not a number
-    String,      // quoted text (text form) or a string record (binary form)
-    Integer,     // an unsigned whole number: digits only, or a binary integer
-    Float,       // any other number: sign, point or exponent; always finite
-    Guid,        // a class identifier, <...> in text
-    OpenBrace,
-    CloseBrace,
-    Separator,   // comma or semicolon
-    Template,    // the "template" keyword
-    Other,       // binary template syntax (brackets, primitive types, ...)
-};
 
 class XFileScanner {
 public:
@@ -35,11 +23,11 @@ public:
     XToken next();
 
     // The last token's own text: the name, a string's raw characters, a number's word.
-    std::string_view text() const { return text_; }
+    std::string_view text() const { return value_.text; }
     // An Integer token's value; larger than any 32-bit value when written with more digits.
-    uint64_t integer() const { return integer_; }
+    uint64_t integer() const { return value_.integer; }
     // An Integer or Float token's value as a float.
-    float real() const { return real_; }
+    float real() const { return value_.real; }
     // A String token's value: in the text form a doubled backslash stands for one.
     std::string stringValue() const;
 
@@ -49,25 +37,12 @@ public:
     size_t numbersLeftAtMost() const;
 
 private:
-    XToken nextText();
-    XToken nextBinary();
-    XToken listValue();
-    XToken word();
-    XToken fail();
-
-    const BYTE* data_;
-    size_t size_;
-    size_t at_ = 0;
     bool binary_;
-    bool doubles_;
+    XTextTokeniser text_;
+    XBinaryTokeniser binaryTokens_;
     bool stopped_ = false;  // End or Invalid was returned
     XToken last_ = XToken::End;
-    // Inside a binary list: how many values are still to come and whether they are floats.
-    uint32_t listLeft_ = 0;
-    bool floatList_ = false;
-    std::string_view text_;
-    uint64_t integer_ = 0;
-    float real_ = 0.0f;
+    XTokenValue value_;
 };
 
 }  // namespace zarnith

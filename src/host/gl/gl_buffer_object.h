@@ -5,7 +5,7 @@
 // refilled every frame never waits for drawing that still reads the old contents.
 #pragma once
 
-#include "host/headless/buffer_storage.h"
+#include "host/storage/buffer_storage.h"
 
 namespace zarnith {
 

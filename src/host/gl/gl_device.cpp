@@ -1,6 +1,6 @@
 #include "host/gl/gl_device.h"
 
-#include "host/resource_pool_rules.h"
+#include "host/resource_rules.h"
 #include "host/run_log.h"
 
 #include "host/gl/gl_back_buffer.h"
@@ -9,8 +9,7 @@
 #include "host/gl/gl_texture.h"
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
-#include "host/headless/surface_level.h"
-#include "platform/pixel_converter.h"
+#include "host/gl/view_volume_cull.h"
 
 #include "host/gl/gl_api.h"
 
@@ -112,6 +111,7 @@ HRESULT GlDevice::create(std::unique_ptr<GlWindowPort> port, UINT adapter, HWND 
         created->Release();
         return hr;
     }
+    created->compileProgramSet();
     *device = created;
     return S_OK;
 }
@@ -148,11 +148,7 @@ void GlDevice::resetStates() {
 HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
     if (params == nullptr) return D3DERR_INVALIDCALL;
     if (params->hDeviceWindow != nullptr && params->hDeviceWindow != window_) return D3DERR_INVALIDCALL;
-    if (params->BackBufferCount > 1) return D3DERR_INVALIDCALL;
-    if (params->MultiSampleType != D3DMULTISAMPLE_NONE) return D3DERR_INVALIDCALL;
-    if (params->SwapEffect != D3DSWAPEFFECT_DISCARD && params->SwapEffect != D3DSWAPEFFECT_FLIP &&
-        params->SwapEffect != D3DSWAPEFFECT_COPY)
-        return D3DERR_INVALIDCALL;
+    if (!presentArgumentsValid(*params)) return D3DERR_INVALIDCALL;
     switch (params->BackBufferFormat) {
         case D3DFMT_X8R8G8B8:
         case D3DFMT_A8R8G8B8:
@@ -342,6 +338,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     port_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    pipeline_.startDrawing();
     return S_OK;
 }
 
@@ -605,112 +602,6 @@ HRESULT GlDevice::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE typ
     return state_.fixed.getTextureStageState(stage, type, value);
 }
 
-// --- Resources
-
-namespace {
-
-
-}  // namespace
-
-void GlDevice::resourceCreated(D3DPOOL pool) {
-    ++liveResources_;
-    if (pool == D3DPOOL_DEFAULT) ++liveDefaultPool_;
-}
-
-void GlDevice::resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool) {
-    --liveResources_;
-    if (pool == D3DPOOL_DEFAULT) --liveDefaultPool_;
-    const DWORD unbound = state_.fixed.forgetTexture(resource);
-    for (DWORD stage = 0; stage < D3DTEXTURESTAGES; ++stage) {
-        if ((unbound & (1u << stage)) == 0) continue;
-        state_.textureNames[stage] = 0;
-        state_.textureKinds[stage] = GlShaderProgram::NoTexture;
-    }
-    if (state_.streamBuffer != nullptr && static_cast<IDirect3DResource8*>(state_.streamBuffer) == resource) {
-        state_.streamBuffer = nullptr;
-        state_.streamStride = 0;
-    }
-    if (state_.indexBuffer != nullptr && static_cast<IDirect3DResource8*>(state_.indexBuffer) == resource)
-        state_.indexBuffer = nullptr;
-}
-
-HRESULT GlDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                IDirect3DTexture8** texture) {
-    if (texture == nullptr) return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    if (width == 0 || height == 0 || width > maxTextureSize_ || height > maxTextureSize_ ||
-        levels > PixelConverter::fullChain(width, height) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 || !SurfaceLevel::isTextureFormat(format))
-        return D3DERR_INVALIDCALL;
-    if (!current()) return D3DERR_DEVICELOST;
-    GlTexture* made = new (std::nothrow) GlTexture(this, width, height, levels, usage, format, pool);
-    if (made == nullptr) return E_OUTOFMEMORY;
-    if (!made->valid()) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *texture = made;
-    return S_OK;
-}
-
-HRESULT GlDevice::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                    IDirect3DCubeTexture8** texture) {
-    if (texture == nullptr) return D3DERR_INVALIDCALL;
-    *texture = nullptr;
-    if (edge == 0 || edge > maxTextureSize_ || levels > PixelConverter::fullChain(edge, edge) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_DEPTHSTENCIL | D3DUSAGE_RENDERTARGET)) != 0 ||
-        !SurfaceLevel::isTextureFormat(format))
-        return D3DERR_INVALIDCALL;
-    if (!current()) return D3DERR_DEVICELOST;
-    GlCubeTexture* made = new (std::nothrow) GlCubeTexture(this, edge, levels, usage, format, pool);
-    if (made == nullptr) return E_OUTOFMEMORY;
-    if (!made->valid()) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *texture = made;
-    return S_OK;
-}
-
-HRESULT GlDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
-                                     IDirect3DVertexBuffer8** buffer) {
-    if (buffer == nullptr) return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (length == 0 || (fvf != 0 && (fvfVertexSize(fvf) == 0 || length < fvfVertexSize(fvf))) || !validPool(pool) ||
-        !usageFitsPool(usage, pool) || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        return D3DERR_INVALIDCALL;
-    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
-    if (!current()) return D3DERR_DEVICELOST;
-    GlVertexBuffer* made = new (std::nothrow) GlVertexBuffer(this, length, usage, fvf, pool);
-    if (made == nullptr) return E_OUTOFMEMORY;
-    if (!made->valid()) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *buffer = made;
-    return S_OK;
-}
-
-HRESULT GlDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                    IDirect3DIndexBuffer8** buffer) {
-    if (buffer == nullptr) return D3DERR_INVALIDCALL;
-    *buffer = nullptr;
-    if (length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32) ||
-        length < (format == D3DFMT_INDEX32 ? 4u : 2u) || !validPool(pool) || !usageFitsPool(usage, pool) ||
-        (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0)
-        return D3DERR_INVALIDCALL;
-    if (length > MaxBufferLength) return D3DERR_OUTOFVIDEOMEMORY;
-    if (!current()) return D3DERR_DEVICELOST;
-    GlIndexBuffer* made = new (std::nothrow) GlIndexBuffer(this, length, usage, format, pool);
-    if (made == nullptr) return E_OUTOFMEMORY;
-    if (!made->valid()) {
-        made->Release();
-        return D3DERR_OUTOFVIDEOMEMORY;
-    }
-    *buffer = made;
-    return S_OK;
-}
-
 // --- Geometry
 
 HRESULT GlDevice::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) {
@@ -738,7 +629,7 @@ HRESULT GlDevice::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex
 }
 
 HRESULT GlDevice::SetVertexShader(DWORD fvf) {
-    if (fvfVertexSize(fvf) == 0 || (fvf & D3DFVF_POSITION_MASK) == 0) return D3DERR_INVALIDCALL;
+    if (!vertexFormatDrawable(fvf)) return D3DERR_INVALIDCALL;
     if (state_.vertexShader != fvf) {
         state_.vertexShader = fvf;
         // Whether the vertex carries colours decides the material's colour sources.
@@ -821,10 +712,23 @@ bool GlDevice::indicesFit(UINT startIndex, UINT count) const {
     return base + indices.maxIndex(startIndex, count) < vertices;
 }
 
+bool GlDevice::outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const {
+    // Points and lines may be drawn wider than their vertices; only triangles are judged.
+    if (type != D3DPT_TRIANGLELIST && type != D3DPT_TRIANGLESTRIP && type != D3DPT_TRIANGLEFAN) return false;
+    if ((state_.vertexShader & D3DFVF_POSITION_MASK) != D3DFVF_XYZ || vertexCount == 0) return false;
+    const PositionBox box = boxOfPositions(state_.streamBuffer->bytes(), state_.streamStride, firstVertex, vertexCount);
+    Mat44 worldView;
+    Mat44 worldViewProjection;
+    D3DXMatrixMultiply(&worldView, &state_.fixed.transform(D3DTS_WORLD), &state_.fixed.transform(D3DTS_VIEW));
+    D3DXMatrixMultiply(&worldViewProjection, &worldView, &state_.fixed.transform(D3DTS_PROJECTION));
+    return outsideViewVolume(box, worldViewProjection);
+}
+
 HRESULT GlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
     const UINT count = vertexCountOf(type, primitiveCount);
     if (!drawable(false, startVertex, count)) return D3DERR_INVALIDCALL;
     if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    if (outsideView(type, startVertex, count)) return S_OK;
     if (!pipelineReady_ || !pipeline_.prepare(state_, false)) return D3DERR_NOTAVAILABLE;
     glDrawArrays(primitiveMode(type), static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     return S_OK;
@@ -834,6 +738,9 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT s
     const UINT count = vertexCountOf(type, primitiveCount);
     if (!drawable(true, 0, count) || !indicesFit(startIndex, count)) return D3DERR_INVALIDCALL;
     if (!current() || framebuffer_ == 0) return D3DERR_INVALIDCALL;
+    DWORD lowest = 0, highest = 0;
+    state_.indexBuffer->indexRange(startIndex, count, &lowest, &highest);
+    if (outsideView(type, state_.baseVertexIndex + lowest, highest - lowest + 1)) return S_OK;
     if (!pipelineReady_ || !pipeline_.prepare(state_, true)) return D3DERR_NOTAVAILABLE;
     const GlIndexBuffer& indices = *state_.indexBuffer;
     const size_t offset = static_cast<size_t>(startIndex) * indices.indexSize();

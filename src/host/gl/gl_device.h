@@ -27,12 +27,13 @@
 
 namespace zarnith {
 
+class GlProgramSet;
+
 class GlDevice final : public IDirect3DDevice8 {
 public:
     static constexpr DWORD MaxLights = 8;
     static constexpr UINT MaxBackBufferEdge = 16384;
     static constexpr UINT MaxStreamStride = 255;
-    static constexpr UINT MaxBufferLength = 64u << 20;
 
     // Whether behavior names exactly one kind of vertex processing.
     static bool validBehavior(DWORD behavior);
@@ -86,16 +87,21 @@ public:
 
     // Makes the device's context current; false when it cannot be.
     bool makeCurrent() { return current(); }
-    // Bookkeeping of the device's resources (called by them).
+    // Bookkeeping of the device's resources (called by them); with resource creation in
+    // gl_device_resources.cpp.
     void resourceCreated(D3DPOOL pool);
     void resourceDestroyed(IDirect3DResource8* resource, D3DPOOL pool);
     void forgetTexture(unsigned name) { pipeline_.forgetTexture(name); }
     void forgetBuffer(unsigned name) { pipeline_.forgetBuffer(name); }
     UINT liveResources() const { return liveResources_; }
     UINT liveDefaultPoolResources() const { return liveDefaultPool_; }
-    // Programs of the pipeline family made so far (each new combination of state kinds
-    // makes one).
+    // Programs of the pipeline family held now (each new combination of state kinds makes
+    // one); those compiled in all, the program set's at creation included; and those
+    // compiled after the first Present, each of which made its frame wait.
     UINT programCount() const { return pipeline_.programCount(); }
+    const GlShaderProgram::Key& programKey(UINT index) const { return pipeline_.programKey(index); }
+    UINT programCompiles() const { return pipeline_.compiles(); }
+    UINT lateProgramCompiles() const { return pipeline_.lateCompiles(); }
 
     // The light record and enable flag at index; the default light when never set.
     HRESULT GetLight(DWORD index, D3DLIGHT8* light);
@@ -121,6 +127,10 @@ private:
     // for a windowed zero size; D3DERR_INVALIDCALL when they ask for something it cannot.
     HRESULT validate(D3DPRESENT_PARAMETERS* params) const;
     HRESULT applyPresentParameters(const D3DPRESENT_PARAMETERS& params);
+    // Compiles the programs of the data folder's program set (GlProgramSet), if it has one,
+    // and draws each of its shapes once (gl_device_warm_up.cpp).
+    void compileProgramSet();
+    UINT drawShapes(const GlProgramSet& set);
     HRESULT enterFullScreen(const D3DPRESENT_PARAMETERS& params);
     bool makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT depthFormat);
     void freeBackBuffer();
@@ -130,6 +140,9 @@ private:
     // the bound buffers, so that nothing outside them is ever read.
     bool drawable(bool indexed, UINT startVertex, UINT count) const;
     bool indicesFit(UINT startIndex, UINT count) const;
+    // True when the triangles of a draw of vertexCount stream vertices from firstVertex lie
+    // wholly outside the view volume, so drawing them cannot change the frame.
+    bool outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const;
 
     std::unique_ptr<GlWindowPort> port_;
     UINT adapter_;

@@ -6,7 +6,10 @@
 namespace zarnith {
 
 GlIndexBuffer::GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), buffer_(device, length, usage, GlBufferObject::Kind::Indices), usage_(usage), format_(format) {}
+    : link_(device, this, pool),
+      buffer_(device, length, usage, GlBufferObject::Kind::Indices),
+      usage_(usage),
+      format_(format) {}
 
 DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
     DWORD largest = 0;
@@ -23,6 +26,27 @@ DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
         }
     }
     return largest;
+}
+
+void GlIndexBuffer::indexRange(UINT start, UINT count, DWORD* lowest, DWORD* highest) const {
+    DWORD low = 0xFFFFFFFFu, high = 0;
+    const BYTE* bytes = buffer_.storage().data();
+    for (UINT i = start; i < start + count; ++i) {
+        DWORD value = 0;
+        if (format_ == D3DFMT_INDEX32) {
+            uint32_t index;
+            std::memcpy(&index, bytes + static_cast<size_t>(i) * 4, 4);
+            value = index;
+        } else {
+            uint16_t index;
+            std::memcpy(&index, bytes + static_cast<size_t>(i) * 2, 2);
+            value = index;
+        }
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    *lowest = low;
+    *highest = high;
 }
 
 HRESULT GlIndexBuffer::Unlock() {

@@ -21,6 +21,8 @@ public:
     // The largest index in the whole buffer, and in count indices from start.
     DWORD maxIndex() const { return maxIndex_; }
     DWORD maxIndex(UINT start, UINT count) const;
+    // The smallest and the largest index in count indices from start (count > 0).
+    void indexRange(UINT start, UINT count, DWORD* lowest, DWORD* highest) const;
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
     HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {

@@ -1,6 +1,9 @@
 #include "host/gl/gl_pipeline_state.h"
 
+#include "host/run_log.h"
+
 #include "host/gl/gl_index_buffer.h"
+#include "host/gl/gl_program_set.h"
 #include "host/gl/gl_vertex_buffer.h"
 
 #include "host/gl/gl_api.h"
@@ -59,55 +62,6 @@ Vec3 unit(Vec3 v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (!(length > 0.0f)) return Vec3{};
     return Vec3{v.x / length, v.y / length, v.z / length};
-}
-
-GlShaderProgram::CombineArg combineArg(DWORD argument, UINT stage) {
-    switch (argument & 0xF) {
-        case D3DTA_DIFFUSE:
-            return GlShaderProgram::ArgDiffuse;
-        case D3DTA_TEXTURE:
-            return GlShaderProgram::ArgTexture;
-        case D3DTA_TFACTOR:
-            return GlShaderProgram::ArgFactor;
-        case D3DTA_SPECULAR:
-            return GlShaderProgram::ArgSpecular;
-        case D3DTA_CURRENT:
-        default:
-            // The first stage's current colour is the diffuse colour.
-            return stage == 0 ? GlShaderProgram::ArgDiffuse : GlShaderProgram::ArgCurrent;
-    }
-}
-
-GlShaderProgram::CombineOp combineOp(DWORD op) {
-    switch (op) {
-        case D3DTOP_SELECTARG1:
-            return GlShaderProgram::SelectArg1;
-        case D3DTOP_SELECTARG2:
-            return GlShaderProgram::SelectArg2;
-        case D3DTOP_MODULATE2X:
-            return GlShaderProgram::Modulate2x;
-        case D3DTOP_MODULATE4X:
-            return GlShaderProgram::Modulate4x;
-        case D3DTOP_ADD:
-            return GlShaderProgram::Add;
-        case D3DTOP_MODULATE:
-        default:
-            return GlShaderProgram::Modulate;
-    }
-}
-
-bool usesTexture(const DWORD* states) {
-    auto isTexture = [](DWORD argument) { return (argument & 0xF) == D3DTA_TEXTURE; };
-    const DWORD colorOp = states[D3DTSS_COLOROP];
-    const DWORD alphaOp = states[D3DTSS_ALPHAOP];
-    bool uses = false;
-    if (colorOp != D3DTOP_SELECTARG2) uses = uses || isTexture(states[D3DTSS_COLORARG1]);
-    if (colorOp != D3DTOP_SELECTARG1) uses = uses || isTexture(states[D3DTSS_COLORARG2]);
-    if (alphaOp != D3DTOP_DISABLE) {
-        if (alphaOp != D3DTOP_SELECTARG2) uses = uses || isTexture(states[D3DTSS_ALPHAARG1]);
-        if (alphaOp != D3DTOP_SELECTARG1) uses = uses || isTexture(states[D3DTSS_ALPHAARG2]);
-    }
-    return uses;
 }
 
 GLenum blendFactor(DWORD blend) {
@@ -285,7 +239,7 @@ void GlPipelineState::computeLighting(const GlDeviceState& state) {
     set4(u.lightingFlags, state.fixed.renderState(D3DRS_NORMALIZENORMALS) != FALSE ? 1.0f : 0.0f,
          state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE ? 1.0f : 0.0f, (fvf & D3DFVF_DIFFUSE) != 0 ? 1.0f : 0.0f,
          (fvf & D3DFVF_SPECULAR) != 0 ? 1.0f : 0.0f);
-    int count = 0;
+    UINT count = 0;
     for (DWORD i = 0; i < GlDeviceState::MaxLights; ++i) {
         if (!state.fixed.lightEnabled(i)) continue;
         const D3DLIGHT8& light = state.fixed.light(i);
@@ -300,7 +254,6 @@ void GlPipelineState::computeLighting(const GlDeviceState& state) {
         set4(u.lightCone[count], std::cos(light.Theta * 0.5f), std::cos(light.Phi * 0.5f), 0.0f, 0.0f);
         ++count;
     }
-    u.lightCount = count;
 }
 
 void GlPipelineState::computeCombiner(const GlDeviceState& state) {
@@ -309,62 +262,38 @@ void GlPipelineState::computeCombiner(const GlDeviceState& state) {
     set4(u.textureFactor, static_cast<float>((factor >> 16) & 0xFF) / 255.0f,
          static_cast<float>((factor >> 8) & 0xFF) / 255.0f, static_cast<float>(factor & 0xFF) / 255.0f,
          static_cast<float>((factor >> 24) & 0xFF) / 255.0f);
-    UINT stages = 0;
-    while (stages < D3DTEXTURESTAGES && state.fixed.stageStates(stages)[D3DTSS_COLOROP] != D3DTOP_DISABLE &&
-           state.fixed.stageStates(stages)[D3DTSS_COLOROP] != 0)
-        ++stages;
-    activeStages_ = stages;
-    for (UINT i = 0; i < stages; ++i) {
-        const DWORD* s = state.fixed.stageStates(i);
-        GlShaderProgram::StageCombiner& c = combiners_[i];
-        c.colorOp = combineOp(s[D3DTSS_COLOROP]);
-        c.colorArg1 = combineArg(s[D3DTSS_COLORARG1], i);
-        c.colorArg2 = combineArg(s[D3DTSS_COLORARG2], i);
-        if (s[D3DTSS_ALPHAOP] == D3DTOP_DISABLE || s[D3DTSS_ALPHAOP] == 0) {
-            // Alpha passes through a stage whose alpha operation is off.
-            c.alphaOp = GlShaderProgram::SelectArg1;
-            c.alphaArg1 = c.alphaArg2 = combineArg(D3DTA_CURRENT, i);
-        } else {
-            c.alphaOp = combineOp(s[D3DTSS_ALPHAOP]);
-            c.alphaArg1 = combineArg(s[D3DTSS_ALPHAARG1], i);
-            c.alphaArg2 = combineArg(s[D3DTSS_ALPHAARG2], i);
-        }
-    }
-    specularAdd_ = state.fixed.renderState(D3DRS_SPECULARENABLE) != FALSE;
 }
 
 void GlPipelineState::computeCoordinates(const GlDeviceState& state) {
     Uniforms& u = uniforms_;
-    for (UINT i = 0; i < D3DTEXTURESTAGES; ++i) {
-        const DWORD index = state.fixed.stageStates(i)[D3DTSS_TEXCOORDINDEX];
-        const DWORD set = std::min<DWORD>(index & 0xFFFF, GlShaderProgram::MaxTextureSets - 1);
-        DWORD mode = index >> 16;
-        if (mode > 3) mode = 0;
-        const DWORD flags = state.fixed.stageStates(i)[D3DTSS_TEXTURETRANSFORMFLAGS] & 0xFF;
-        set4(u.textureSource[i], static_cast<float>(set), static_cast<float>(mode), static_cast<float>(flags), 0.0f);
+    // Which source and whether the transform applies are part of the program's key.
+    for (UINT i = 0; i < D3DTEXTURESTAGES; ++i)
         copyMatrix(u.textureMatrix[i], state.fixed.transform(static_cast<D3DTRANSFORMSTATETYPE>(D3DTS_TEXTURE0 + i)));
-    }
 }
 
-GlShaderProgram::Key GlPipelineState::currentKey(const GlDeviceState& state) const {
-    GlShaderProgram::TextureKind kinds[D3DTEXTURESTAGES] = {};
-    for (UINT i = 0; i < activeStages_; ++i)
-        kinds[i] = usesTexture(state.fixed.stageStates(i)) ? state.textureKinds[i] : GlShaderProgram::NoTexture;
-    const bool pretransformed = (state.vertexShader & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
-    return GlShaderProgram::Key(pretransformed, state.fixed.renderState(D3DRS_LIGHTING) != FALSE, activeStages_, kinds,
-                                combiners_, specularAdd_);
+GlShaderProgram* GlPipelineState::freeSlot() {
+    if (programCount_ < ProgramSlots) return &programs_[programCount_++];
+    // Never expected in play (a few dozen keys at most); reuse slots in turn.
+    GlShaderProgram* slot = &programs_[nextEvicted_];
+    nextEvicted_ = (nextEvicted_ + 1) % ProgramSlots;
+    return slot;
+}
+
+GlShaderProgram* GlPipelineState::findProgram(const GlShaderProgram::Key& key) {
+    for (UINT i = 0; i < programCount_; ++i)
+        if (programs_[i].key() == key && programs_[i].built()) return &programs_[i];
+    return nullptr;
 }
 
 GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
-    for (UINT i = 0; i < programCount_; ++i)
-        if (programs_[i].key() == key && programs_[i].built()) return &programs_[i];
-    GlShaderProgram* slot = nullptr;
-    if (programCount_ < ProgramSlots) {
-        slot = &programs_[programCount_++];
-    } else {
-        // Never expected in play (a few dozen keys at most); reuse slots in turn.
-        slot = &programs_[nextEvicted_];
-        nextEvicted_ = (nextEvicted_ + 1) % ProgramSlots;
+    if (GlShaderProgram* found = findProgram(key)) return found;
+    GlShaderProgram* slot = freeSlot();
+    ++compiles_;
+    if (drawing_) {
+        ++lateCompiles_;
+        char text[GlProgramKey::TextSize];
+        key.format(text);
+        logInfo("a program the program set lacks was compiled while drawing: %s", text);
     }
     if (!slot->build(key, error_, sizeof(error_))) {
         std::fprintf(stderr, "zarnith: the drawing program failed to build: %s\n", error_);
@@ -372,6 +301,36 @@ GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
     }
     mirror_.program = slot->name();
     return slot;
+}
+
+UINT GlPipelineState::precompile(const GlProgramSet& set) {
+    // Every program is handed to the driver before any result is asked for, so a driver
+    // that compiles in the background works on all of them at once.
+#if !defined(ZARNITH_GLES)
+    if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+#endif
+    GlShaderProgram* started[ProgramSlots] = {};
+    UINT count = 0;
+    for (UINT i = 0; i < set.size() && count < ProgramSlots; ++i) {
+        const GlShaderProgram::Key& key = set.programKey(i);
+        bool held = findProgram(key) != nullptr;
+        for (UINT j = 0; j < count && !held; ++j) held = started[j]->key() == key;
+        if (held) continue;
+        GlShaderProgram* slot = freeSlot();
+        slot->start(key);
+        started[count++] = slot;
+        ++compiles_;
+    }
+    UINT built = 0;
+    for (UINT i = 0; i < count; ++i) {
+        if (started[i]->finish(error_, sizeof(error_)))
+            ++built;
+        else
+            std::fprintf(stderr, "zarnith: the drawing program failed to build: %s\n", error_);
+    }
+    // finish leaves its program in use.
+    mirror_.program = 0xFFFFFFFFu;
+    return built;
 }
 
 void GlPipelineState::upload(GlShaderProgram& program) {
@@ -386,7 +345,7 @@ void GlPipelineState::upload(GlShaderProgram& program) {
         seen[GlShaderProgram::Transforms] = versions_[GlShaderProgram::Transforms];
     }
     if (seen[GlShaderProgram::Lighting] != versions_[GlShaderProgram::Lighting]) {
-        if (l.lightCount >= 0) {
+        if (l.materialEmissive >= 0) {
             glUniform4fv(l.materialDiffuse, 1, u.materialDiffuse);
             glUniform4fv(l.materialAmbient, 1, u.materialAmbient);
             glUniform4fv(l.materialSpecular, 1, u.materialSpecular);
@@ -394,7 +353,6 @@ void GlPipelineState::upload(GlShaderProgram& program) {
             glUniform1f(l.materialPower, u.materialPower);
             glUniform3fv(l.globalAmbient, 1, u.globalAmbient);
             glUniform4fv(l.lightingFlags, 1, u.lightingFlags);
-            glUniform1i(l.lightCount, u.lightCount);
             const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxLights);
             glUniform4fv(l.lightDiffuse, n, &u.lightDiffuse[0][0]);
             glUniform4fv(l.lightSpecular, n, &u.lightSpecular[0][0]);
@@ -412,7 +370,6 @@ void GlPipelineState::upload(GlShaderProgram& program) {
     }
     if (seen[GlShaderProgram::Coordinates] != versions_[GlShaderProgram::Coordinates]) {
         const GLsizei n = static_cast<GLsizei>(GlShaderProgram::MaxStages);
-        glUniform4fv(l.textureSource, n, &u.textureSource[0][0]);
         glUniformMatrix4fv(l.textureMatrix, n, GL_FALSE, &u.textureMatrix[0][0]);
         seen[GlShaderProgram::Coordinates] = versions_[GlShaderProgram::Coordinates];
     }
@@ -486,9 +443,10 @@ void GlPipelineState::applyRaster(const GlDeviceState& state) {
     }
 }
 
-void GlPipelineState::applyTextures(const GlDeviceState& state) {
-    for (UINT i = 0; i < activeStages_; ++i) {
-        if (!usesTexture(state.fixed.stageStates(i)) || state.textureNames[i] == 0) continue;
+void GlPipelineState::applyTextures(const GlDeviceState& state, const GlShaderProgram::Key& key) {
+    // A stage samples when its operations read the texture and one is bound.
+    for (UINT i = 0; i < key.stages(); ++i) {
+        if (key.kind(i) == GlShaderProgram::NoTexture) continue;
         const unsigned target =
             state.textureKinds[i] == GlShaderProgram::TextureCube ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         if (mirror_.textures[i] != state.textureNames[i] || mirror_.targets[i] != target) {
@@ -550,14 +508,16 @@ void GlPipelineState::applyVertexLayout(const GlDeviceState& state, bool indexed
         // its programs swap red and blue).
         if ((fvf & D3DFVF_DIFFUSE) != 0) {
             glEnableVertexAttribArray(GlShaderProgram::DiffuseSlot);
-            glVertexAttribPointer(GlShaderProgram::DiffuseSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            glVertexAttribPointer(GlShaderProgram::DiffuseSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                                  at(offset));
             offset += 4;
         } else {
             glDisableVertexAttribArray(GlShaderProgram::DiffuseSlot);
         }
         if ((fvf & D3DFVF_SPECULAR) != 0) {
             glEnableVertexAttribArray(GlShaderProgram::SpecularSlot);
-            glVertexAttribPointer(GlShaderProgram::SpecularSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            glVertexAttribPointer(GlShaderProgram::SpecularSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                                  at(offset));
             offset += 4;
         } else {
             glDisableVertexAttribArray(GlShaderProgram::SpecularSlot);
@@ -604,14 +564,15 @@ bool GlPipelineState::prepare(const GlDeviceState& state, bool indexed) {
     if ((dirty_ & DirtyRaster) != 0) applyRaster(state);
     dirty_ = 0;
 
-    GlShaderProgram* program = programFor(currentKey(state));
+    const GlShaderProgram::Key key = programKeyFor(state.fixed, state.vertexShader, state.textureKinds);
+    GlShaderProgram* program = programFor(key);
     if (program == nullptr) return false;
     if (mirror_.program != program->name()) {
         glUseProgram(program->name());
         mirror_.program = program->name();
     }
     upload(*program);
-    applyTextures(state);
+    applyTextures(state, key);
     applyVertexLayout(state, indexed);
     return true;
 }

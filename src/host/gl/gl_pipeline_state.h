@@ -16,6 +16,7 @@
 
 namespace zarnith {
 
+class GlProgramSet;
 class GlVertexBuffer;
 class GlIndexBuffer;
 
@@ -81,8 +82,19 @@ public:
     // be made (the reason is in error()).
     bool prepare(const GlDeviceState& state, bool indexed);
     const char* error() const { return error_; }
-    // Number of programs made so far.
+    // Number of programs held now.
     UINT programCount() const { return programCount_; }
+    // The key of program index (below programCount()).
+    const GlShaderProgram::Key& programKey(UINT index) const { return programs_[index].key(); }
+    // Compiles every program of set not held yet, all handed to the driver before any is
+    // waited for; answers how many were built. The context must be current.
+    UINT precompile(const GlProgramSet& set);
+    // From now on the device is drawing frames the player sees: a program compiled then
+    // (one the set lacked) is counted and logged, since its frame waited for the compiler.
+    void startDrawing() { drawing_ = true; }
+    // Programs compiled in all, and those compiled after startDrawing.
+    UINT compiles() const { return compiles_; }
+    UINT lateCompiles() const { return lateCompiles_; }
 
 private:
     struct Uniforms {
@@ -91,13 +103,12 @@ private:
         // Lighting
         float materialDiffuse[4], materialAmbient[4], materialSpecular[4], materialEmissive[4];
         float materialPower, globalAmbient[3], lightingFlags[4];
-        int lightCount;
         float lightDiffuse[8][4], lightSpecular[8][4], lightAmbient[8][4], lightPosition[8][4], lightDirection[8][4];
         float lightAttenuation[8][4], lightCone[8][4];
         // Combiner
         float textureFactor[4];
         // Coordinates
-        float textureSource[8][4], textureMatrix[8][16];
+        float textureMatrix[8][16];
     };
 
     struct Sampler {
@@ -128,16 +139,20 @@ private:
     void computeCombiner(const GlDeviceState& state);
     void computeCoordinates(const GlDeviceState& state);
     void applyRaster(const GlDeviceState& state);
-    void applyTextures(const GlDeviceState& state);
+    void applyTextures(const GlDeviceState& state, const GlShaderProgram::Key& key);
     void applyVertexLayout(const GlDeviceState& state, bool indexed);
     GlShaderProgram* programFor(const GlShaderProgram::Key& key);
+    GlShaderProgram* findProgram(const GlShaderProgram::Key& key);
+    GlShaderProgram* freeSlot();
     void upload(GlShaderProgram& program);
-    GlShaderProgram::Key currentKey(const GlDeviceState& state) const;
 
-    static constexpr UINT ProgramSlots = 48;
+    static constexpr UINT ProgramSlots = 96;
 
     std::array<GlShaderProgram, ProgramSlots> programs_;
     UINT programCount_ = 0;
+    UINT compiles_ = 0;
+    UINT lateCompiles_ = 0;
+    bool drawing_ = false;
     UINT nextEvicted_ = 0;
     unsigned vertexArray_ = 0;
     unsigned samplers_[D3DTEXTURESTAGES] = {};
@@ -146,10 +161,6 @@ private:
     bool depth_ = false;
     DWORD dirty_ = DirtyAll;
     uint32_t versions_[GlShaderProgram::GroupCount] = {1, 1, 1, 1};
-    UINT activeStages_ = 0;
-    // The active stages' operations and the final specular sum: part of the program's key.
-    GlShaderProgram::StageCombiner combiners_[D3DTEXTURESTAGES] = {};
-    bool specularAdd_ = false;
     Uniforms uniforms_ = {};
     Mirror mirror_;
     char error_[512] = {};

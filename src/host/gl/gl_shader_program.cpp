@@ -41,7 +41,6 @@ uniform mat4 u_worldView;
 uniform mat4 u_projection;
 uniform mat4 u_normalMatrix;
 uniform vec4 u_viewport;          // 2 / width, 2 / height, pixel shift
-uniform vec4 u_textureSource[8];  // coordinate set, generation mode, transform count
 uniform mat4 u_textureMatrix[8];
 
 out vec4 v_diffuse;
@@ -50,29 +49,6 @@ out vec4 v_specular;
 vec3 safeNormalize(vec3 v) {
     float len = length(v);
     return len > 0.0 ? v / len : vec3(0.0);
-}
-
-// Texture coordinates of a stage: a coordinate set of the vertex, or one generated in
-// camera space, then the stage's texture transform. Two-component coordinates enter the
-// transform as (u, v, 1, 0), so its third row translates them; generated ones as (x, y, z, 1).
-vec4 stageCoordinates(int stage, vec3 P, vec3 N) {
-    vec4 source = u_textureSource[stage];
-    int mode = int(source.y + 0.5);
-    vec4 c;
-    if (mode == 1) {
-        c = vec4(N, 1.0);
-    } else if (mode == 2) {
-        c = vec4(P, 1.0);
-    } else if (mode == 3) {
-        vec3 E = safeNormalize(P);
-        vec3 n = safeNormalize(N);
-        c = vec4(E - 2.0 * dot(n, E) * n, 1.0);
-    } else {
-        vec2 sets[8] = vec2[8](a_tex0, a_tex1, a_tex2, a_tex3, a_tex4, a_tex5, a_tex6, a_tex7);
-        c = vec4(sets[int(source.x + 0.5)], 1.0, 0.0);
-    }
-    if (source.z > 0.5) c = u_textureMatrix[stage] * c;
-    return c;
 }
 )";
 
@@ -83,19 +59,20 @@ uniform vec4 u_materialSpecular;
 uniform vec4 u_materialEmissive;
 uniform float u_materialPower;
 uniform vec3 u_globalAmbient;
-uniform int u_lightCount;
 uniform vec4 u_lightingFlags;       // normalize normals, specular on, vertex diffuse, vertex specular
 uniform vec4 u_lightDiffuse[8];
 uniform vec4 u_lightSpecular[8];
 uniform vec4 u_lightAmbient[8];
-uniform vec4 u_lightPosition[8];    // camera space; w: 1 point, 2 spot, 3 directional
+uniform vec4 u_lightPosition[8];    // camera space
 uniform vec4 u_lightDirection[8];   // camera space, unit; w: range
 uniform vec4 u_lightAttenuation[8]; // constant, linear, quadratic, falloff
 uniform vec4 u_lightCone[8];        // cos(theta / 2), cos(phi / 2)
+)";
 
-// The fixed-function lighting equation per vertex:
+// The fixed-function lighting equation per vertex, one block per enabled light:
 // diffuse = emissive + ambient * (global + sum atten * spot * La) + Md * sum atten * spot * Ld * (N.L)
 // specular = Ms * sum atten * spot * Ls * (N.H)^power, with H halfway to the eye.
+const char* const LightingStart = R"(
 void lightVertex(vec3 P, vec3 N) {
     vec4 Md = mix(u_materialDiffuse, a_diffuse, u_lightingFlags.z);
     vec4 Ms = mix(u_materialSpecular, a_specular, u_lightingFlags.w);
@@ -103,44 +80,52 @@ void lightVertex(vec3 P, vec3 N) {
     vec3 diffuse = vec3(0.0);
     vec3 specular = vec3(0.0);
     vec3 toEye = -safeNormalize(P);
-    for (int i = 0; i < 8; ++i) {
-        if (i >= u_lightCount) break;
-        vec4 position = u_lightPosition[i];
-        vec4 direction = u_lightDirection[i];
-        vec3 L;
-        float f = 1.0;
-        if (position.w > 2.5) {
-            L = -direction.xyz;
-        } else {
-            vec3 d = position.xyz - P;
-            float dist = length(d);
-            if (dist > direction.w) continue;
-            L = dist > 0.0 ? d / dist : vec3(0.0);
-            vec4 at = u_lightAttenuation[i];
-            f = 1.0 / max(at.x + at.y * dist + at.z * dist * dist, 1e-20);
-            if (position.w > 1.5) {
-                float rho = dot(-L, direction.xyz);
-                vec2 cone = u_lightCone[i].xy;
-                if (rho > cone.x) {
-                } else if (rho > cone.y) {
-                    float s = (rho - cone.y) / (cone.x - cone.y);
-                    f *= at.w > 0.0 ? pow(s, at.w) : 1.0;
-                } else {
-                    f = 0.0;
-                }
-            }
-        }
-        ambient += u_lightAmbient[i].rgb * f;
+)";
+
+// What one light adds once its direction L and its attenuation and spot factor f are known.
+const char* const LightSum = R"(
+        ambient += u_lightAmbient[@].rgb * f;
         float ndl = dot(N, L);
         if (ndl > 0.0) {
-            diffuse += u_lightDiffuse[i].rgb * (ndl * f);
+            diffuse += u_lightDiffuse[@].rgb * (ndl * f);
             if (u_lightingFlags.y > 0.5) {
                 float ndh = max(dot(N, safeNormalize(toEye + L)), 0.0);
                 float power = u_materialPower > 0.0 ? pow(ndh, u_materialPower) : 1.0;
-                specular += u_lightSpecular[i].rgb * (power * f);
+                specular += u_lightSpecular[@].rgb * (power * f);
             }
         }
-    }
+)";
+
+const char* const DirectionalLight = R"(
+    {
+        vec3 L = -u_lightDirection[@].xyz;
+        float f = 1.0;
+)";
+
+// A point or spot light out of its range adds nothing, ambient included.
+const char* const PositionalLight = R"(
+    {
+        vec3 d = u_lightPosition[@].xyz - P;
+        float dist = length(d);
+        if (!(dist > u_lightDirection[@].w)) {
+        vec3 L = dist > 0.0 ? d / dist : vec3(0.0);
+        vec4 at = u_lightAttenuation[@];
+        float f = 1.0 / max(at.x + at.y * dist + at.z * dist * dist, 1e-20);
+)";
+
+const char* const SpotCone = R"(
+        float rho = dot(-L, u_lightDirection[@].xyz);
+        vec2 cone = u_lightCone[@].xy;
+        if (rho > cone.x) {
+        } else if (rho > cone.y) {
+            float s = (rho - cone.y) / (cone.x - cone.y);
+            f *= at.w > 0.0 ? pow(s, at.w) : 1.0;
+        } else {
+            f = 0.0;
+        }
+)";
+
+const char* const LightingEnd = R"(
     v_diffuse = vec4(clamp(u_materialEmissive.rgb + u_materialAmbient.rgb * ambient + Md.rgb * diffuse, 0.0, 1.0),
                      clamp(Md.a, 0.0, 1.0));
     v_specular = vec4(clamp(Ms.rgb * specular, 0.0, 1.0), 0.0);
@@ -155,26 +140,36 @@ out vec4 fragColor;
 uniform vec4 u_textureFactor;
 )";
 
-// The name of stage i's texture sample in the fragment program ("t0" ...).
-std::string textureSampleName(UINT stage) {
-    char name[16];
-    std::snprintf(name, sizeof(name), "t%u", stage);
-    return name;
+// text with every '@' replaced by the number.
+std::string numbered(const char* text, UINT number) {
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%u", number);
+    std::string out;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '@')
+            out += digits;
+        else
+            out += *c;
+    }
+    return out;
 }
 
+// The name of stage i's texture sample in the fragment program ("t0" ...).
+std::string textureSampleName(UINT stage) { return numbered("t@", stage); }
+
 // What an argument of stage i reads; a stage without a texture reads opaque white.
-std::string argumentText(GlShaderProgram::CombineArg arg, UINT stage, GlShaderProgram::TextureKind kind) {
+std::string argumentText(GlProgramKey::CombineArg arg, UINT stage, GlProgramKey::TextureKind kind) {
     switch (arg) {
-        case GlShaderProgram::ArgTexture:
-            if (kind == GlShaderProgram::NoTexture) return "vec4(1.0)";
+        case GlProgramKey::ArgTexture:
+            if (kind == GlProgramKey::NoTexture) return "vec4(1.0)";
             return textureSampleName(stage);
-        case GlShaderProgram::ArgDiffuse:
+        case GlProgramKey::ArgDiffuse:
             return "v_diffuse";
-        case GlShaderProgram::ArgCurrent:
+        case GlProgramKey::ArgCurrent:
             return "current";
-        case GlShaderProgram::ArgFactor:
+        case GlProgramKey::ArgFactor:
             return "u_textureFactor";
-        case GlShaderProgram::ArgSpecular:
+        case GlProgramKey::ArgSpecular:
         default:
             return "v_specular";
     }
@@ -182,41 +177,75 @@ std::string argumentText(GlShaderProgram::CombineArg arg, UINT stage, GlShaderPr
 
 // One operation on the components in part (".rgb" or ".a"). Arguments are never negative,
 // so only the operations that can pass 1 saturate.
-std::string operationText(GlShaderProgram::CombineOp op, const std::string& a1, const std::string& a2,
-                          const char* part) {
+std::string operationText(GlProgramKey::CombineOp op, const std::string& a1, const std::string& a2, const char* part) {
     const std::string x = a1 + part, y = a2 + part;
     switch (op) {
-        case GlShaderProgram::SelectArg1:
+        case GlProgramKey::SelectArg1:
             return x;
-        case GlShaderProgram::SelectArg2:
+        case GlProgramKey::SelectArg2:
             return y;
-        case GlShaderProgram::Modulate2x:
+        case GlProgramKey::Modulate2x:
             return "min(" + x + " * " + y + " * 2.0, 1.0)";
-        case GlShaderProgram::Modulate4x:
+        case GlProgramKey::Modulate4x:
             return "min(" + x + " * " + y + " * 4.0, 1.0)";
-        case GlShaderProgram::Add:
+        case GlProgramKey::Add:
             return "min(" + x + " + " + y + ", 1.0)";
-        case GlShaderProgram::Modulate:
+        case GlProgramKey::Modulate:
         default:
             return x + " * " + y;
     }
 }
 
-void append(std::string& text, const char* format, UINT value) {
-    char line[160];
-    std::snprintf(line, sizeof(line), format, value, value, value, value);
-    text += line;
+std::string lightingSource(const GlProgramKey::Description& d) {
+    std::string text = VertexLighting;
+    text += LightingStart;
+    for (UINT i = 0; i < d.lightCount; ++i) {
+        const bool directional = d.lights[i] == GlProgramKey::DirectionalLight;
+        text += numbered(directional ? DirectionalLight : PositionalLight, i);
+        if (d.lights[i] == GlProgramKey::SpotLight) text += numbered(SpotCone, i);
+        text += numbered(LightSum, i);
+        text += directional ? "    }\n" : "        }\n    }\n";
+    }
+    text += LightingEnd;
+    return text;
 }
 
-std::string vertexSource(const GlShaderProgram::Key& key) {
-    const UINT stages = key.stages();
+// Texture coordinates of a sampling stage: a coordinate set of the vertex, or one generated
+// in camera space, then the stage's texture transform. Two-component coordinates enter the
+// transform as (u, v, 1, 0), so its third row translates them; generated ones as (x, y, z, 1).
+std::string coordinatesSource(const GlProgramKey::StageCoordinates& t, UINT stage) {
+    std::string c;
+    switch (t.source) {
+        case GlProgramKey::CameraNormal:
+            c = "vec4(N, 1.0)";
+            break;
+        case GlProgramKey::CameraPosition:
+            c = "vec4(P, 1.0)";
+            break;
+        case GlProgramKey::CameraReflection:
+            c = "reflected";
+            break;
+        case GlProgramKey::VertexSet:
+        default:
+            c = numbered("vec4(a_tex@, 1.0, 0.0)", t.set);
+            break;
+    }
+    if (t.transformed) c = numbered("u_textureMatrix[@] * ", stage) + c;
+    return numbered("    v_tex@ = ", stage) + c + ";\n";
+}
+
+std::string vertexSource(const GlProgramKey::Description& d) {
     std::string text = ProgramHeader;
     text += VertexCommon;
-    const bool lighting = key.lighting();
-    if (lighting) text += VertexLighting;
-    for (UINT i = 0; i < stages; ++i) append(text, "out vec4 v_tex%u;\n", i);
+    if (d.lighting) text += lightingSource(d);
+    bool reflects = false;
+    for (UINT i = 0; i < d.stages; ++i) {
+        if (d.kinds[i] == GlProgramKey::NoTexture) continue;
+        text += numbered("out vec4 v_tex@;\n", i);
+        reflects = reflects || d.coordinates[i].source == GlProgramKey::CameraReflection;
+    }
     text += "void main() {\n";
-    if (key.pretransformed()) {
+    if (d.pretransformed) {
         // Pixels with y down; the pixel shift puts pixel centres where the original platform
         // has them. 1 / rhw restores w for perspective-correct interpolation.
         text += R"(
@@ -237,118 +266,110 @@ std::string vertexSource(const GlShaderProgram::Key& key) {
     vec4 clip = u_projection * camera;
     gl_Position = vec4(clip.xy, 2.0 * clip.z - clip.w, clip.w);
 )";
-        if (lighting)
+        if (d.lighting)
             text += "    if (u_lightingFlags.x > 0.5) N = safeNormalize(N);\n    lightVertex(P, N);\n";
         else
             text += "    v_diffuse = a_diffuse;\n    v_specular = a_specular;\n";
     }
-    for (UINT i = 0; i < stages; ++i) append(text, "    v_tex%u = stageCoordinates(%u, P, N);\n", i);
+    if (reflects) {
+        text += "    vec3 E = safeNormalize(P);\n    vec3 n = safeNormalize(N);\n";
+        text += "    vec4 reflected = vec4(E - 2.0 * dot(n, E) * n, 1.0);\n";
+    }
+    for (UINT i = 0; i < d.stages; ++i)
+        if (d.kinds[i] != GlProgramKey::NoTexture) text += coordinatesSource(d.coordinates[i], i);
     text += "}\n";
     return text;
 }
 
-std::string fragmentSource(const GlShaderProgram::Key& key) {
-    const UINT stages = key.stages();
+std::string fragmentSource(const GlProgramKey::Description& d) {
     std::string text = ProgramHeader;
     text += FragmentCommon;
-    for (UINT i = 0; i < stages; ++i) {
-        append(text, "in vec4 v_tex%u;\n", i);
-        const GlShaderProgram::TextureKind kind = key.kind(i);
-        if (kind == GlShaderProgram::Texture2D) append(text, "uniform sampler2D u_texture%u;\n", i);
-        if (kind == GlShaderProgram::TextureCube) append(text, "uniform samplerCube u_texture%u;\n", i);
+    for (UINT i = 0; i < d.stages; ++i) {
+        const GlProgramKey::TextureKind kind = d.kinds[i];
+        if (kind == GlProgramKey::NoTexture) continue;
+        text += numbered("in vec4 v_tex@;\n", i);
+        text += numbered(kind == GlProgramKey::TextureCube ? "uniform samplerCube u_texture@;\n"
+                                                           : "uniform sampler2D u_texture@;\n",
+                         i);
     }
     text += "void main() {\n    vec4 current = v_diffuse;\n";
-    for (UINT i = 0; i < stages; ++i) {
-        const GlShaderProgram::TextureKind kind = key.kind(i);
-        if (kind == GlShaderProgram::Texture2D) append(text, "    vec4 t%u = texture(u_texture%u, v_tex%u.xy);\n", i);
-        if (kind == GlShaderProgram::TextureCube) append(text, "    vec4 t%u = texture(u_texture%u, v_tex%u.xyz);\n", i);
-        const GlShaderProgram::StageCombiner c = key.combiner(i);
+    for (UINT i = 0; i < d.stages; ++i) {
+        const GlProgramKey::TextureKind kind = d.kinds[i];
+        if (kind == GlProgramKey::Texture2D) text += numbered("    vec4 t@ = texture(u_texture@, v_tex@.xy);\n", i);
+        if (kind == GlProgramKey::TextureCube) text += numbered("    vec4 t@ = texture(u_texture@, v_tex@.xyz);\n", i);
+        const GlProgramKey::StageCombiner& c = d.combiners[i];
         const std::string colour = operationText(c.colorOp, argumentText(c.colorArg1, i, kind),
                                                  argumentText(c.colorArg2, i, kind), ".rgb");
         const std::string alpha = operationText(c.alphaOp, argumentText(c.alphaArg1, i, kind),
                                                 argumentText(c.alphaArg2, i, kind), ".a");
         text += "    current = vec4(" + colour + ", " + alpha + ");\n";
     }
-    if (key.specularAdd()) text += "    current.rgb = min(current.rgb + v_specular.rgb, vec3(1.0));\n";
+    if (d.specularAdd) text += "    current.rgb = min(current.rgb + v_specular.rgb, vec3(1.0));\n";
     text += "    fragColor = current;\n}\n";
     return text;
 }
 
-bool compile(GLuint shader, const std::string& source, char* error, size_t errorSize) {
+void compile(GLuint shader, const std::string& source) {
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return true;
-    GLsizei length = 0;
-    if (error != nullptr && errorSize > 0) glGetShaderInfoLog(shader, static_cast<GLsizei>(errorSize), &length, error);
-    return false;
 }
 
-constexpr uint32_t FieldBits = 3;
-constexpr uint32_t FieldMask = (1u << FieldBits) - 1;
-
-uint32_t field(uint32_t value, UINT index) { return (value & FieldMask) << (FieldBits * index); }
-uint32_t fieldOf(uint32_t packed, UINT index) { return (packed >> (FieldBits * index)) & FieldMask; }
+// The compiler's message for a shader that failed; false when it compiled.
+bool compileFailed(GLuint shader, char* error, size_t errorSize) {
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return false;
+    GLsizei length = 0;
+    if (error != nullptr && errorSize > 0) glGetShaderInfoLog(shader, static_cast<GLsizei>(errorSize), &length, error);
+    return true;
+}
 
 }  // namespace
 
-GlShaderProgram::Key::Key(bool pretransformed, bool lighting, UINT stages, const TextureKind* kinds,
-                          const StageCombiner* combiners, bool specularAdd) {
-    if (stages > MaxStages) stages = MaxStages;
-    shape_ = (pretransformed ? 1u : 0u) | (lighting && !pretransformed ? 2u : 0u) | (stages << 2) |
-             (specularAdd ? 1u << 22 : 0u);
-    for (UINT i = 0; i < stages; ++i) {
-        shape_ |= (static_cast<uint32_t>(kinds[i]) & 3u) << (6 + 2 * i);
-        const StageCombiner& c = combiners[i];
-        combiners_[i] = field(c.colorOp, 0) | field(c.colorArg1, 1) | field(c.colorArg2, 2) | field(c.alphaOp, 3) |
-                        field(c.alphaArg1, 4) | field(c.alphaArg2, 5);
-    }
-}
-
-GlShaderProgram::StageCombiner GlShaderProgram::Key::combiner(UINT stage) const {
-    const uint32_t packed = stage < MaxStages ? combiners_[stage] : 0;
-    StageCombiner c;
-    c.colorOp = static_cast<CombineOp>(fieldOf(packed, 0));
-    c.colorArg1 = static_cast<CombineArg>(fieldOf(packed, 1));
-    c.colorArg2 = static_cast<CombineArg>(fieldOf(packed, 2));
-    c.alphaOp = static_cast<CombineOp>(fieldOf(packed, 3));
-    c.alphaArg1 = static_cast<CombineArg>(fieldOf(packed, 4));
-    c.alphaArg2 = static_cast<CombineArg>(fieldOf(packed, 5));
-    return c;
-}
-
 bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
-    destroy();
-    if (error != nullptr && errorSize > 0) error[0] = '\0';
-    const GLuint vertex = glCreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
-    bool ok = compile(vertex, vertexSource(key), error, errorSize) &&
-              compile(fragment, fragmentSource(key), error, errorSize);
-    GLuint program = 0;
-    if (ok) {
-        program = glCreateProgram();
-        glAttachShader(program, vertex);
-        glAttachShader(program, fragment);
-        glLinkProgram(program);
-        GLint linked = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE) {
-            GLsizei length = 0;
-            if (error != nullptr && errorSize > 0)
-                glGetProgramInfoLog(program, static_cast<GLsizei>(errorSize), &length, error);
-            glDeleteProgram(program);
-            program = 0;
-            ok = false;
-        }
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    if (!ok) return false;
+    start(key);
+    return finish(error, errorSize);
+}
 
-    name_ = program;
+void GlShaderProgram::start(const Key& key) {
+    destroy();
+    const GlProgramKey::Description description = key.describe();
+    vertex_ = glCreateShader(GL_VERTEX_SHADER);
+    fragment_ = glCreateShader(GL_FRAGMENT_SHADER);
+    compile(vertex_, vertexSource(description));
+    compile(fragment_, fragmentSource(description));
+    pending_ = glCreateProgram();
+    glAttachShader(pending_, vertex_);
+    glAttachShader(pending_, fragment_);
+    glLinkProgram(pending_);
     key_ = key;
+}
+
+bool GlShaderProgram::finish(char* error, size_t errorSize) {
+    if (error != nullptr && errorSize > 0) error[0] = '\0';
+    const GLuint program = pending_;
+    if (program == 0) return name_ != 0;
+    pending_ = 0;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    bool ok = linked == GL_TRUE;
+    if (!ok && !compileFailed(vertex_, error, errorSize) && !compileFailed(fragment_, error, errorSize)) {
+        GLsizei length = 0;
+        if (error != nullptr && errorSize > 0)
+            glGetProgramInfoLog(program, static_cast<GLsizei>(errorSize), &length, error);
+    }
+    glDeleteShader(vertex_);
+    glDeleteShader(fragment_);
+    vertex_ = fragment_ = 0;
+    if (!ok) {
+        glDeleteProgram(program);
+        key_ = Key{};
+        return false;
+    }
+
+    const GlProgramKey::Description description = key_.describe();
+    name_ = program;
     Locations& l = locations_;
     auto at = [program](const char* uniform) { return glGetUniformLocation(program, uniform); };
     l.worldView = at("u_worldView");
@@ -361,7 +382,6 @@ bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
     l.materialEmissive = at("u_materialEmissive");
     l.materialPower = at("u_materialPower");
     l.globalAmbient = at("u_globalAmbient");
-    l.lightCount = at("u_lightCount");
     l.lightingFlags = at("u_lightingFlags");
     l.lightDiffuse = at("u_lightDiffuse");
     l.lightSpecular = at("u_lightSpecular");
@@ -371,11 +391,10 @@ bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
     l.lightAttenuation = at("u_lightAttenuation");
     l.lightCone = at("u_lightCone");
     l.textureFactor = at("u_textureFactor");
-    l.textureSource = at("u_textureSource");
     l.textureMatrix = at("u_textureMatrix");
     // Stage i samples texture unit i.
     glUseProgram(program);
-    for (UINT i = 0; i < key.stages(); ++i) {
+    for (UINT i = 0; i < description.stages; ++i) {
         char uniform[32];
         std::snprintf(uniform, sizeof(uniform), "u_texture%u", i);
         const GLint location = at(uniform);
@@ -388,6 +407,10 @@ bool GlShaderProgram::build(const Key& key, char* error, size_t errorSize) {
 void GlShaderProgram::destroy() {
     if (name_ != 0) glDeleteProgram(name_);
     name_ = 0;
+    if (pending_ != 0) glDeleteProgram(pending_);
+    if (vertex_ != 0) glDeleteShader(vertex_);
+    if (fragment_ != 0) glDeleteShader(fragment_);
+    pending_ = vertex_ = fragment_ = 0;
     key_ = Key{};
     locations_ = Locations{};
     for (uint32_t& version : versions) version = 0;

@@ -1,13 +1,12 @@
-// One program of the family that emulates the fixed-function pipeline. A key fixes what
-// changes the shape of the code: pre-transformed or transformed vertices, lighting on or
-// off, how many texture stages combine, which kind of texture each one samples, each
-// stage's colour and alpha operations with their arguments, and whether specular is added
-// at the end. The combiners are code rather than data because every pixel runs them: a
-// stage that modulates a texture by the diffuse colour costs one multiply. All else
-// (matrices, material, lights, texture factor, coordinate sources) is uniform data,
+// One program of the family that emulates the fixed-function pipeline, made from its key
+// (GlProgramKey): the shape of the code. The combiners are code rather than data because
+// every pixel runs them: a stage that modulates a texture by the diffuse colour costs one
+// multiply; lights and coordinate sources are code too, so nothing loops or indexes by a
+// uniform. All else (matrices, material, lights' data, texture factor) is uniform data,
 // grouped so that a group is uploaded only when it changed since this program last saw it.
 #pragma once
 
+#include "host/gl/gl_program_key.h"
 #include "platform/graphics_device.h"
 
 #include <cstddef>
@@ -17,11 +16,15 @@ namespace zarnith {
 
 class GlShaderProgram {
 public:
-    static constexpr UINT MaxStages = D3DTEXTURESTAGES;
-    static constexpr UINT MaxLights = 8;
-    static constexpr UINT MaxTextureSets = 8;
+    static constexpr UINT MaxStages = GlProgramKey::MaxStages;
+    static constexpr UINT MaxLights = GlProgramKey::MaxLights;
+    static constexpr UINT MaxTextureSets = GlProgramKey::MaxTextureSets;
 
-    enum TextureKind : uint32_t { NoTexture = 0, Texture2D = 1, TextureCube = 2 };
+    using Key = GlProgramKey;
+    using TextureKind = GlProgramKey::TextureKind;
+    static constexpr TextureKind NoTexture = GlProgramKey::NoTexture;
+    static constexpr TextureKind Texture2D = GlProgramKey::Texture2D;
+    static constexpr TextureKind TextureCube = GlProgramKey::TextureCube;
     enum Group : uint32_t { Transforms, Lighting, Combiner, Coordinates, GroupCount };
 
     // Vertex attribute slots.
@@ -31,46 +34,14 @@ public:
     static constexpr unsigned SpecularSlot = 3;
     static constexpr unsigned FirstTextureSlot = 4;
 
-    // What one stage's colour or alpha operation does, and what it reads. CURRENT on the
-    // first stage is already DIFFUSE here.
-    enum CombineOp : uint32_t { Modulate, Modulate2x, Modulate4x, SelectArg1, SelectArg2, Add };
-    enum CombineArg : uint32_t { ArgTexture, ArgDiffuse, ArgCurrent, ArgFactor, ArgSpecular };
-
-    struct StageCombiner {
-        CombineOp colorOp = Modulate;
-        CombineArg colorArg1 = ArgTexture, colorArg2 = ArgCurrent;
-        CombineOp alphaOp = SelectArg1;
-        CombineArg alphaArg1 = ArgTexture, alphaArg2 = ArgCurrent;
-    };
-
-    class Key {
-    public:
-        Key() = default;
-        Key(bool pretransformed, bool lighting, UINT stages, const TextureKind* kinds, const StageCombiner* combiners,
-            bool specularAdd);
-
-        bool pretransformed() const { return (shape_ & 1u) != 0; }
-        bool lighting() const { return (shape_ & 2u) != 0; }
-        UINT stages() const { return (shape_ >> 2) & 0xFu; }
-        TextureKind kind(UINT stage) const { return static_cast<TextureKind>((shape_ >> (6 + 2 * stage)) & 3u); }
-        bool specularAdd() const { return (shape_ & (1u << 22)) != 0; }
-        StageCombiner combiner(UINT stage) const;
-
-        bool operator==(const Key&) const = default;
-
-    private:
-        uint32_t shape_ = 0;
-        uint32_t combiners_[MaxStages] = {};  // 3 bits each: colour op, args, alpha op, args
-    };
-
     struct Locations {
         int worldView = -1, projection = -1, normalMatrix = -1, viewport = -1;
         int materialDiffuse = -1, materialAmbient = -1, materialSpecular = -1, materialEmissive = -1;
-        int materialPower = -1, globalAmbient = -1, lightCount = -1, lightingFlags = -1;
+        int materialPower = -1, globalAmbient = -1, lightingFlags = -1;
         int lightDiffuse = -1, lightSpecular = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1;
         int lightAttenuation = -1, lightCone = -1;
         int textureFactor = -1;
-        int textureSource = -1, textureMatrix = -1;
+        int textureMatrix = -1;
     };
 
     GlShaderProgram() = default;
@@ -80,6 +51,12 @@ public:
     // Compiles and links the program of key (the context must be current). On failure the
     // compiler's message is in error and the program is empty.
     bool build(const Key& key, char* error, size_t errorSize);
+    // build in two halves, so that a driver that compiles in the background
+    // (GL_KHR_parallel_shader_compile) can work on many programs at once: start hands the
+    // sources to the driver, finish waits for the result, as build answers.
+    void start(const Key& key);
+    bool finish(char* error, size_t errorSize);
+    bool started() const { return pending_ != 0; }
     void destroy();
 
     bool built() const { return name_ != 0; }
@@ -91,6 +68,7 @@ public:
 
 private:
     unsigned name_ = 0;
+    unsigned pending_ = 0, vertex_ = 0, fragment_ = 0;  // between start and finish
     Key key_;
     Locations locations_;
 };

@@ -4,7 +4,7 @@
 // driver shows them the same.
 #pragma once
 
-#include "host/headless/surface_level.h"
+#include "host/storage/surface_level.h"
 #include "platform/graphics_device.h"
 
 #include <vector>

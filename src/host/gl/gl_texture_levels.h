@@ -5,7 +5,7 @@
 // decoded, so their blocks stay in memory for the next lock.
 #pragma once
 
-#include "host/headless/surface_level.h"
+#include "host/storage/surface_level.h"
 
 #include <vector>
 

@@ -14,6 +14,8 @@ public:
     bool valid() const { return buffer_.valid(); }
     unsigned glName() const { return buffer_.glName(); }
     UINT length() const { return buffer_.length(); }
+    // The bytes as last written (what the OpenGL buffer holds once no lock is open).
+    const BYTE* bytes() const { return buffer_.storage().data(); }
     GlDevice* device() const { return link_.device(); }
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }

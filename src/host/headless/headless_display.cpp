@@ -1,6 +1,6 @@
 #include "host/headless/headless_display.h"
 
-#include "host/headless/surface_level.h"
+#include "host/storage/surface_level.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // the adapters (and failures) before the shell builds its catalogue.
 #pragma once
 
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "platform/graphics_device.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "host/pad_bindings.h"
 
-#include "host/headless/resource_link.h"
+#include "host/recording/resource_link.h"
 
 namespace zarnith {
 

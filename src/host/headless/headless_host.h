@@ -9,7 +9,7 @@
 #include "host/headless/headless_display.h"
 #include "host/headless/headless_input.h"
 #include "host/headless/headless_window_system.h"
-#include "host/headless/recording_device.h"
+#include "host/recording/recording_device.h"
 #include "host/settings/registry_store.h"
 #include "platform/host.h"
 

@@ -2,8 +2,8 @@
 
 #include "host/gl/gl_context.h"
 #include "host/gl/gl_device.h"
-#include "host/headless/recording_device.h"
 #include "host/leak_check.h"
+#include "host/recording/recording_device.h"
 #include "host/run_log.h"
 #include "host/sdl/sdl_gl_window_port.h"
 #include "host/sdl/sdl_window_system.h"
@@ -143,8 +143,8 @@ HRESULT SdlDisplay::createOpenGlDevice(UINT adapter, HWND window, DWORD behavior
     SDL_Window* native = SdlWindowSystem::sdlWindow(window);
     if (native == nullptr) return D3DERR_INVALIDCALL;
     if ((SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
-    std::unique_ptr<SdlGlWindowPort> port(
-        new (std::nothrow) SdlGlWindowPort(windows_, static_cast<int>(adapter), window, native));
+    std::unique_ptr<SdlGlWindowPort> port(new (std::nothrow)
+                                              SdlGlWindowPort(windows_, static_cast<int>(adapter), window, native));
     if (port == nullptr || !port->valid()) {
         logWarning("no OpenGL 3.3 core context on the window (%s)", port != nullptr ? port->error() : "out of memory");
         return D3DERR_NOTAVAILABLE;

@@ -65,7 +65,8 @@ UINT WebDisplay::modes(D3DDISPLAYMODE* out, UINT capacity) {
         out[count++] = D3DDISPLAYMODE{size[0], size[1], 0, screen.Format};
     }
     bool listed = false;
-    for (UINT i = 0; i < count; ++i) listed = listed || (out[i].Width == screen.Width && out[i].Height == screen.Height);
+    for (UINT i = 0; i < count; ++i)
+        listed = listed || (out[i].Width == screen.Width && out[i].Height == screen.Height);
     if (!listed && count < capacity) out[count++] = screen;
     return count;
 }
@@ -89,8 +90,8 @@ HRESULT WebDisplay::EnumAdapterModes(UINT adapter, UINT index, D3DDISPLAYMODE* m
     return S_OK;
 }
 
-HRESULT WebDisplay::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
-                                    D3DFORMAT backBufferFormat, BOOL) {
+HRESULT WebDisplay::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                                    BOOL) {
     const HRESULT hr = available(adapter, type);
     if (FAILED(hr)) return hr;
     if (!isDisplayFormat(displayFormat)) return D3DERR_NOTAVAILABLE;

@@ -33,8 +33,7 @@ WebWindowSystem* of(void* userData) { return static_cast<WebWindowSystem*>(userD
 bool browserKey(const char* code) { return std::strcmp(code, "F5") == 0 || std::strcmp(code, "F11") == 0; }
 
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void* userData) {
-    return of(userData)->keyChanged(e->code, true, e->repeat != 0, e->altKey != 0, e->ctrlKey != 0,
-                                    e->shiftKey != 0);
+    return of(userData)->keyChanged(e->code, true, e->repeat != 0, e->altKey != 0, e->ctrlKey != 0, e->shiftKey != 0);
 }
 EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* e, void* userData) {
     return of(userData)->keyChanged(e->code, false, false, e->altKey != 0, e->ctrlKey != 0, e->shiftKey != 0);
@@ -126,9 +125,7 @@ void WebWindowSystem::setWindowRect(HWND window, const RECT& screenRect) {
 
 void WebWindowSystem::clipCursor(const RECT* rect) { setPointerLock(rect != nullptr); }
 
-void WebWindowSystem::showCursor(bool visible) {
-    zarnith_web_set_cursor_visible(visible ? 1 : 0);
-}
+void WebWindowSystem::showCursor(bool visible) { zarnith_web_set_cursor_visible(visible ? 1 : 0); }
 
 int WebWindowSystem::messageBox(HWND, const char* text, const char* caption, UINT) {
     std::string line = text != nullptr ? text : "";
@@ -250,8 +247,7 @@ bool WebWindowSystem::keyChanged(const char* code, bool down, bool repeat, bool 
 
 void WebWindowSystem::buttonChanged(int button, bool down) {
     // The browser's buttons: 0 left, 1 middle, 2 right, 3 and 4 the extra ones.
-    constexpr int sdlButtonOf[5] = {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_X1,
-                                    SDL_BUTTON_X2};
+    constexpr int sdlButtonOf[5] = {SDL_BUTTON_LEFT, SDL_BUTTON_MIDDLE, SDL_BUTTON_RIGHT, SDL_BUTTON_X1, SDL_BUTTON_X2};
     if (button < 0 || button >= 5) return;
     const uint32_t bit = SDL_BUTTON(sdlButtonOf[button]);
     buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);

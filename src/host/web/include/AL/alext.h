@@ -13,8 +13,8 @@
 #define ALC_FLOAT_SOFT 0x1406
 #define ALC_OUTPUT_LIMITER_SOFT 0x199A
 
-typedef ALCdevice*(*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar* deviceName);
-typedef ALCboolean(*LPALCISRENDERFORMATSUPPORTEDSOFT)(ALCdevice* device, ALCsizei frequency,
-                                                                    ALCenum channels, ALCenum type);
-typedef void(*LPALCRENDERSAMPLESSOFT)(ALCdevice* device, ALCvoid* buffer, ALCsizei samples);
-typedef ALCboolean(*LPALCRESETDEVICESOFT)(ALCdevice* device, const ALCint* attributes);
+typedef ALCdevice* (*LPALCLOOPBACKOPENDEVICESOFT)(const ALCchar* deviceName);
+typedef ALCboolean (*LPALCISRENDERFORMATSUPPORTEDSOFT)(ALCdevice* device, ALCsizei frequency, ALCenum channels,
+                                                       ALCenum type);
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice* device, ALCvoid* buffer, ALCsizei samples);
+typedef ALCboolean (*LPALCRESETDEVICESOFT)(ALCdevice* device, const ALCint* attributes);
