@@ -2,8 +2,8 @@
 """The browser version in headless Chromium: it starts, its sound waits for the first key,
 the keys reach its menus, a wave starts, draws and sounds, losing the focus pauses it, the main
 menu looks as the desktop's does at the same moment, a changed setting survives a reload,
-Alt+Enter switches the browser's full screen, the page asks for nothing but its own files, and a
-browser without WebGL 2 is told so.
+a click in the wave locks the pointer, Alt+Enter switches the browser's full screen, the page asks
+for nothing but its own files, and a browser without WebGL 2 is told so.
 
 usage: browser_test.py --site DIR --chromium PATH --work DIR [--desktop-menu PNG]
   --desktop-menu is the desktop's shot of the main menu (the simulator's, at the canvas's
@@ -112,6 +112,15 @@ class Game:
         call("Input.dispatchKeyEvent", {"type": "keyUp", "code": "AltLeft", "key": "Alt",
                                         "windowsVirtualKeyCode": 18, "modifiers": 0})
 
+    def click_canvas(self):
+        """The left button pressed and let go in the middle of the canvas."""
+        x, y = self.browser.evaluate("(function(){var r=document.getElementById('canvas').getBoundingClientRect();"
+                                     "return [r.left + r.width / 2, r.top + r.height / 2];})()")
+        for kind, buttons in (("mousePressed", 1), ("mouseReleased", 0)):
+            self.browser.call("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                           "buttons": buttons, "clickCount": 1})
+            self.browser.pump(0.1)
+
     def full_screen_element(self):
         return self.browser.evaluate("document.fullscreenElement ? document.fullscreenElement.id : ''")
 
@@ -207,6 +216,13 @@ def run(args):
         check(browser.wait_for(STATE + " === 'Paused'", 10), "losing the focus pauses the wave (%s)" % game.state())
         browser.evaluate("window.dispatchEvent(new FocusEvent('focus'))")
         check(game.reach("Enter", "Playing"), "Enter resumes the wave")
+        # A click in the wave captures the pointer (the browser's pointer lock, granted as the
+        # button goes up); Escape leaves for the main menu and gives it back.
+        game.click_canvas()
+        check(browser.wait_for("document.pointerLockElement === document.getElementById('canvas')", 10),
+              "a click in the wave locks the pointer to the canvas")
+        check(game.reach("Escape", "MainMenu"), "Escape leaves the wave for the main menu")
+        check(browser.wait_for("document.pointerLockElement === null", 10), "the main menu gives the pointer back")
 
         browser.call("Page.reload", {"ignoreCache": True})
         browser.pump(1.0)
