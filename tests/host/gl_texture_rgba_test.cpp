@@ -33,6 +33,9 @@ TEST(GlTextureRgba, FormatsReadAsTheirColoursWithAlphaOnlyWhereStored) {
         {"R5G6B5 blue", D3DFMT_R5G6B5, {0x1F, 0x00}, {0x00, 0x00, 0xFF, 0xFF}},
         {"A1R5G5B5 clear green", D3DFMT_A1R5G5B5, {0xE0, 0x03}, {0x00, 0xFF, 0x00, 0x00}},
         {"X1R5G5B5 green", D3DFMT_X1R5G5B5, {0xE0, 0x03}, {0x00, 0xFF, 0x00, 0xFF}},
+        {"L8", D3DFMT_L8, {0x5A}, {0x5A, 0x5A, 0x5A, 0xFF}},
+        // Alpha alone: the colour reads as full intensity.
+        {"A8", D3DFMT_A8, {0x3C}, {0xFF, 0xFF, 0xFF, 0x3C}},
     };
     for (const auto& c : cases) {
         const SurfaceLevel level = levelOf(c.format, 1, 1, c.pixel);

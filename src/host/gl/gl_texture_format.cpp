@@ -49,12 +49,14 @@ bool GlTextureFormat::toRgba(const SurfaceLevel& surface, std::vector<BYTE>& rgb
     level.bytes = surface.bytes();
     std::vector<uint32_t> argb;
     if (!PixelConverter::decode(level, surface.format(), argb)) return false;
-    // Formats without stored alpha read as opaque.
+    // Formats without stored alpha read as opaque, alpha alone as full intensity: what the
+    // desktop's swizzles give.
     const bool opaque = surface.format() == D3DFMT_X8R8G8B8 || surface.format() == D3DFMT_X1R5G5B5 ||
-                        surface.format() == D3DFMT_R5G6B5;
+                        surface.format() == D3DFMT_R5G6B5 || surface.format() == D3DFMT_L8;
+    const bool alphaOnly = surface.format() == D3DFMT_A8;
     rgba.resize(argb.size() * 4);
     for (size_t i = 0; i < argb.size(); ++i) {
-        const uint32_t c = argb[i];
+        const uint32_t c = alphaOnly ? (argb[i] | 0x00FFFFFFu) : argb[i];
         rgba[i * 4 + 0] = static_cast<BYTE>(c >> 16);
         rgba[i * 4 + 1] = static_cast<BYTE>(c >> 8);
         rgba[i * 4 + 2] = static_cast<BYTE>(c);
