@@ -175,6 +175,9 @@ def run(args):
 
         first = game.start()
         check(first == "Attract", "the game starts on its title (%s)" % first)
+        loading = browser.evaluate("[document.getElementById('loading').hidden,"
+                                   " document.querySelector('#progress div').style.width]")
+        check(loading == [True, "100%"], "the loading bar ran full and went away (%s)" % loading)
         sound = browser.evaluate(SOUND)
         check(sound is not None and sound["audio"] == "suspended",
               "the sound waits for the player's first key, as the browser requires (%s)" % sound)
