@@ -42,6 +42,9 @@ KEYS = {
 # colours, per channel out of 255. Measured: about 1.5 for the two at about the same moment
 # (the background moves), 4.7 with red and blue swapped, 5.3 with half the picture lost, 13.6
 # against a black one.
+# The wave is only checked for being drawn: its view moves from frame to frame (the desktop's own
+# shots of one wave half a second apart differ by 5 to 14), and the browser's frames do not fall at
+# the simulator's moments.
 MENU_TOLERANCE = 3.0
 
 
