@@ -20,6 +20,13 @@ ZARNITH_TEST_PACKAGES=(
   "${ZARNITH_PACKAGE_PACKAGES[@]}"
 )
 
+# What the browser build needs besides the play packages (scripts/web): emscripten, which
+# brings its own clang, binaryen and Node.js.
+ZARNITH_WEB_PACKAGES=(emscripten)
+# What the browser tests need besides those (scripts/test-web): a browser to run them in and
+# the X server the desktop's shot of the same moment is drawn on.
+ZARNITH_WEB_TEST_PACKAGES=(chromium xvfb xauth)
+
 # The configuration the play command builds; the test command builds and tests the same one.
 ZARNITH_PLAY_BUILD_TYPE=Release
 ZARNITH_PLAY_CONFIG=(-DCMAKE_BUILD_TYPE=$ZARNITH_PLAY_BUILD_TYPE)

@@ -132,6 +132,23 @@ int AppShell::run() {
     return static_cast<int>(msg.wParam);
 }
 
+bool AppShell::runTurn(int* exitCode) {
+    HACCEL accelerators = LoadAcceleratorsA(nullptr, MAKEINTRESOURCEA(AcceleratorTableId));
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (msg.message == WM_QUIT) {
+            if (exitCode != nullptr) *exitCode = static_cast<int>(msg.wParam);
+            return false;
+        }
+        if (accelerators == nullptr || TranslateAcceleratorA(window, accelerators, &msg) == 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    if (active && ready && FAILED(runFrame())) SendMessageA(window, WM_CLOSE, 0, 0);
+    return true;
+}
+
 HRESULT AppShell::runFrame() {
     if (device == nullptr) return D3DERR_INVALIDCALL;
 

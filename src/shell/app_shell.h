@@ -43,6 +43,11 @@ public:
 
     // One turn of the frame loop; public so that hosts without a blocking loop can drive it.
     HRESULT runFrame();
+    // The main loop of run() in turns, for hosts whose own loop calls back once a frame (the
+    // browser's animation frames): handles every message waiting, then runs a frame while
+    // active and ready, never blocking (an inactive game just skips its frames). False once
+    // the program has been asked to end, with run()'s result in *exitCode.
+    bool runTurn(int* exitCode);
 
     // Device selection.
     HRESULT buildDeviceCatalog();

@@ -294,6 +294,47 @@ TEST_F(AppShellTest, MinimisedWindowWaitsForMessagesWithoutRunningFrames) {
     EXPECT_EQ(1, app.updates);
 }
 
+// Driven in turns (the browser's animation frames), the loop does what run() does without
+// ever waiting: every waiting message first, then one frame, and the end with run()'s result.
+TEST_F(AppShellTest, TurnsHandleTheWaitingMessagesThenOneFrameUntilTheEnd) {
+    TestShell& app = createdShell();
+    windows().counterStep = 10;
+    app.renderFailsAt = 3;
+    PostMessageA(app.window, WM_ENTERMENULOOP, 0, 0);
+    PostMessageA(app.window, WM_EXITMENULOOP, 0, 0);
+
+    int exitCode = -1;
+    ASSERT_TRUE(app.runTurn(&exitCode));
+    EXPECT_LT(eventIndex(messageEvent(WM_EXITMENULOOP)), eventIndex("frameUpdate"));
+    EXPECT_EQ(1, app.updates);
+    ASSERT_TRUE(app.runTurn(&exitCode));
+    EXPECT_EQ(2, app.updates);
+    // The third frame fails and closes the window; the next turn sees the end.
+    int turns = 2;
+    while (app.runTurn(&exitCode) && turns < 10) ++turns;
+    EXPECT_EQ(3, app.updates);
+    EXPECT_EQ(0, exitCode);
+    EXPECT_EQ(1, eventCount("shutdown"));
+    EXPECT_FALSE(windows().exists);
+    EXPECT_EQ(-1, eventIndex("pump(wait)"));
+}
+
+TEST_F(AppShellTest, TurnsOfAMinimisedGameRunNoFramesAndNeverWait) {
+    TestShell& app = createdShell();
+    windows().counterStep = 10;
+    PostMessageA(app.window, WM_SIZE, SIZE_MINIMIZED, 0);
+
+    int exitCode = -1;
+    EXPECT_TRUE(app.runTurn(&exitCode));
+    EXPECT_TRUE(app.runTurn(&exitCode));
+    EXPECT_EQ(0, app.updates);
+    EXPECT_EQ(-1, eventIndex("pump(wait)"));
+    PostMessageA(app.window, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_TRUE(app.runTurn(&exitCode));
+    EXPECT_EQ(1, app.updates);
+    EXPECT_EQ(-1, exitCode);
+}
+
 TEST_F(AppShellTest, RunKeepsPollingALostDevice) {
     TestShell& app = createdShell();
     windows().counterStep = 10;

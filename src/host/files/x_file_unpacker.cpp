@@ -1,6 +1,10 @@
 #include "host/files/x_file_unpacker.h"
 
+#include "host/files/raw_inflate.h"
+
+#ifndef ZARNITH_WITHOUT_ZLIB
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -19,6 +23,30 @@ uint32_t word32(const BYTE* p) {
 }
 
 bool isDigit(BYTE c) { return c >= '0' && c <= '9'; }
+
+// Unpacks one block of raw deflate data into exactly outSize bytes, the block able to refer
+// back into history. zlib where the build has it; the browser build's own decoder otherwise.
+bool unpackBlock(const BYTE* in, size_t inSize, const BYTE* history, size_t historySize, BYTE* out, size_t outSize) {
+#ifndef ZARNITH_WITHOUT_ZLIB
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
+    bool ok = historySize == 0 || inflateSetDictionary(&stream, history, static_cast<uInt>(historySize)) == Z_OK;
+    if (ok) {
+        stream.next_in = const_cast<Bytef*>(in);
+        stream.avail_in = static_cast<uInt>(inSize);
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(outSize);
+        const int status = inflate(&stream, Z_FINISH);
+        const size_t produced = outSize - stream.avail_out;
+        ok = (status == Z_STREAM_END || status == Z_BUF_ERROR || status == Z_OK) && produced == outSize;
+    }
+    inflateEnd(&stream);
+    return ok;
+#else
+    size_t produced = 0;
+    return RawInflate::decode(in, inSize, history, historySize, out, outSize, &produced) && produced == outSize;
+#endif
+}
 
 }  // namespace
 
@@ -66,8 +94,6 @@ bool XFileUnpacker::unpack(const BYTE* data, size_t size, std::vector<BYTE>& pla
     plain.assign(data, data + HeaderSize);
     plain.reserve(total);
 
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) return false;
     bool ok = true;
     size_t at = HeaderSize + 4;
     BYTE block[MaxBlock];
@@ -84,26 +110,12 @@ bool XFileUnpacker::unpack(const BYTE* data, size_t size, std::vector<BYTE>& pla
             ok = false;
             break;
         }
-        ok = inflateReset(&stream) == Z_OK;
         const size_t history = std::min(plain.size() - HeaderSize, MaxBlock);
-        if (ok && history > 0)
-            ok = inflateSetDictionary(&stream, plain.data() + plain.size() - history, static_cast<uInt>(history)) ==
-                 Z_OK;
+        ok = unpackBlock(data + at + 2, packed - 2, plain.data() + plain.size() - history, history, block, unpacked);
         if (!ok) break;
-        stream.next_in = const_cast<Bytef*>(data + at + 2);
-        stream.avail_in = static_cast<uInt>(packed - 2);
-        stream.next_out = block;
-        stream.avail_out = static_cast<uInt>(unpacked);
-        const int status = inflate(&stream, Z_FINISH);
-        const size_t produced = unpacked - stream.avail_out;
-        if ((status != Z_STREAM_END && status != Z_BUF_ERROR && status != Z_OK) || produced != unpacked) {
-            ok = false;
-            break;
-        }
-        plain.insert(plain.end(), block, block + produced);
+        plain.insert(plain.end(), block, block + unpacked);
         at += packed;
     }
-    inflateEnd(&stream);
     return ok && plain.size() == total;
 }
 

@@ -1,8 +1,11 @@
 #include "host/files/x_text_tokeniser.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace zarnith {
 
@@ -56,6 +59,7 @@ NumberKind numberKind(std::string_view word) {
 }
 
 // The float nearest to a well-formed number; false when it lies beyond the float range.
+#if defined(__cpp_lib_to_chars)
 bool parseReal(std::string_view word, float& value) {
     if (word[0] == '+') word.remove_prefix(1);
     const char* end = word.data() + word.size();
@@ -70,6 +74,28 @@ bool parseReal(std::string_view word, float& value) {
     value = static_cast<float>(wide);
     return true;
 }
+#else
+// Standard libraries without floating-point from_chars (the browser build's): the C library's
+// conversion, which reads the same well-formed numbers alike in the "C" locale programs start in.
+bool parseReal(std::string_view word, float& value) {
+    if (word[0] == '+') word.remove_prefix(1);
+    const std::string text(word);
+    char* end = nullptr;
+    errno = 0;
+    const float single = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return false;
+    if (errno != ERANGE) {
+        value = single;
+        return true;
+    }
+    // Out of range: a value too small for a float reads as its nearest (zero or subnormal),
+    // a value too large is not a float.
+    const double wide = std::strtod(text.c_str(), &end);
+    if (!(std::fabs(wide) < 1.0)) return false;
+    value = static_cast<float>(wide);
+    return true;
+}
+#endif
 
 XToken fail(XTokenValue& value) {
     value.text = {};

@@ -2,17 +2,32 @@
 
 #include "host/gl/gl_device.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <algorithm>
 
 namespace zarnith {
 
-GlBufferObject::GlBufferObject(GlDevice* device, UINT length, DWORD usage) : device_(device), storage_(length) {
+GlBufferObject::GlBufferObject(GlDevice* device, UINT length, DWORD usage, [[maybe_unused]] Kind kind)
+    : device_(device), storage_(length) {
     if (!device->makeCurrent()) return;
     while (glGetError() != GL_NO_ERROR) {
     }
     glGenBuffers(1, &name_);
+#if defined(ZARNITH_GLES)
+    // WebGL gives a buffer its kind at its first binding, and one first bound to a copy target
+    // can never hold indices: the first binding is to its own target, outside the device's
+    // vertex array so that none of its bindings change.
+    GLint vertexArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+    glBindVertexArray(0);
+    const GLenum target = kind == Kind::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    GLint bound = 0;
+    glGetIntegerv(kind == Kind::Indices ? GL_ELEMENT_ARRAY_BUFFER_BINDING : GL_ARRAY_BUFFER_BINDING, &bound);
+    glBindBuffer(target, name_);
+    glBindBuffer(target, static_cast<GLuint>(bound));
+    glBindVertexArray(static_cast<GLuint>(vertexArray));
+#endif
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(length), storage_.data(),
                  (usage & D3DUSAGE_DYNAMIC) != 0 ? GL_STREAM_DRAW : GL_STATIC_DRAW);

@@ -13,8 +13,10 @@ class GlDevice;
 
 class GlBufferObject {
 public:
+    enum class Kind { Vertices, Indices };
+
     // Makes the OpenGL buffer of length zeroed bytes; valid() is false when that failed.
-    GlBufferObject(GlDevice* device, UINT length, DWORD usage);
+    GlBufferObject(GlDevice* device, UINT length, DWORD usage, Kind kind);
     ~GlBufferObject();
     GlBufferObject(const GlBufferObject&) = delete;
     GlBufferObject& operator=(const GlBufferObject&) = delete;

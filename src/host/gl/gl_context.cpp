@@ -1,6 +1,6 @@
 #include "host/gl/gl_context.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <SDL.h>
 
@@ -19,7 +19,8 @@ void GlContext::prepareWindowAttributes() {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, MajorVersion);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, MinorVersion);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        Embedded ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
 }
 
 GlContext::GlContext(SDL_Window* window) : window_(window) {
@@ -35,10 +36,10 @@ GlContext::GlContext(SDL_Window* window) : window_(window) {
     }
     context_ = context;
     // SDL may hand out an older or compatibility context where the core one is refused.
-    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < MajorVersion * 10 + MinorVersion) {
+    if (epoxy_is_desktop_gl() == Embedded || epoxy_gl_version() < MajorVersion * 10 + MinorVersion) {
         SDL_GL_DeleteContext(context);
         context_ = nullptr;
-        fail("OpenGL 3.3 core is not offered");
+        fail(Embedded ? "OpenGL ES 3.0 is not offered" : "OpenGL 3.3 core is not offered");
     }
 }
 

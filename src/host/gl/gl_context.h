@@ -8,8 +8,16 @@ namespace zarnith {
 
 class GlContext {
 public:
+#if defined(ZARNITH_GLES)
+    // The OpenGL ES forms of the device (the tests' build of the browser's device).
+    static constexpr int MajorVersion = 3;
+    static constexpr int MinorVersion = 0;
+    static constexpr bool Embedded = true;
+#else
     static constexpr int MajorVersion = 3;
     static constexpr int MinorVersion = 3;
+    static constexpr bool Embedded = false;
+#endif
 
     // Sets SDL's context and pixel-format attributes; call right before creating a window
     // that will carry a context. The picture lives in an offscreen buffer of the device,

@@ -10,12 +10,8 @@
 #include "host/gl/gl_vertex_buffer.h"
 #include "host/gl/letterbox.h"
 #include "host/gl/view_volume_cull.h"
-#include "host/sdl/sdl_display.h"
-#include "host/sdl/sdl_window_system.h"
 
-#include <epoxy/gl.h>
-
-#include <SDL.h>
+#include "host/gl/gl_api.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +35,18 @@ D3DFORMAT displayFormatOf(D3DFORMAT backBuffer) {
         default:
             return backBuffer;
     }
+}
+
+void clearDepth(float depth) {
+#if defined(ZARNITH_GLES)
+    glClearDepthf(depth);
+#else
+    glClearDepth(static_cast<double>(depth));
+#endif
+}
+
+bool isDepthStencilFormat(D3DFORMAT format) {
+    return format == D3DFMT_D16 || format == D3DFMT_D24X8 || format == D3DFMT_D24S8;
 }
 
 }  // namespace
@@ -65,33 +73,26 @@ D3DCAPS8 GlDevice::halCaps(UINT adapter, DWORD maxTextureSize) {
     return caps;
 }
 
-HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DWORD behavior,
+bool GlDevice::validBehavior(DWORD behavior) {
+    const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
+                                         D3DCREATE_MIXED_VERTEXPROCESSING);
+    return processing == D3DCREATE_SOFTWARE_VERTEXPROCESSING || processing == D3DCREATE_HARDWARE_VERTEXPROCESSING ||
+           processing == D3DCREATE_MIXED_VERTEXPROCESSING;
+}
+
+HRESULT GlDevice::create(std::unique_ptr<GlWindowPort> port, UINT adapter, HWND window, DWORD behavior,
                          D3DPRESENT_PARAMETERS* params, int swapInterval, IDirect3DDevice8** device) {
     if (device == nullptr) return D3DERR_INVALIDCALL;
     *device = nullptr;
-    if (params == nullptr) return D3DERR_INVALIDCALL;
-    const DWORD processing = behavior & (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_HARDWARE_VERTEXPROCESSING |
-                                         D3DCREATE_MIXED_VERTEXPROCESSING);
-    if (processing != D3DCREATE_SOFTWARE_VERTEXPROCESSING && processing != D3DCREATE_HARDWARE_VERTEXPROCESSING &&
-        processing != D3DCREATE_MIXED_VERTEXPROCESSING)
-        return D3DERR_INVALIDCALL;
-    const int displays = SDL_GetNumVideoDisplays();
-    if (displays <= 0 || adapter >= static_cast<UINT>(displays)) return D3DERR_INVALIDCALL;
-    SDL_Window* native = SdlWindowSystem::sdlWindow(window);
-    if (native == nullptr) return D3DERR_INVALIDCALL;
-    if ((SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
+    if (params == nullptr || port == nullptr || !validBehavior(behavior)) return D3DERR_INVALIDCALL;
 
-    GlDevice* created = new (std::nothrow) GlDevice(windows, adapter, window, native);
+    GlDevice* created = new (std::nothrow) GlDevice(std::move(port), adapter, window);
     if (created == nullptr) return E_OUTOFMEMORY;
-    created->context_.reset(new (std::nothrow) GlContext(native));
-    if (created->context_ == nullptr || !created->context_->valid()) {
-        logWarning("no OpenGL 3.3 core context on the window (%s)",
-                   created->context_ != nullptr ? created->context_->error() : "out of memory");
+    if (!created->current()) {
         created->Release();
         return D3DERR_NOTAVAILABLE;
     }
-    // Drivers without a swap control keep their own pacing.
-    if (SDL_GL_SetSwapInterval(swapInterval) != 0 && swapInterval != 0) SDL_GL_SetSwapInterval(0);
+    created->port_->setSwapInterval(swapInterval);
     GLint maxTexture = 0, maxCubeTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     glGetIntegerv(GL_MAX_CUBE_MAP_TEXTURE_SIZE, &maxCubeTexture);
@@ -115,20 +116,20 @@ HRESULT GlDevice::create(SdlWindowSystem& windows, UINT adapter, HWND window, DW
     return S_OK;
 }
 
-GlDevice::GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Window* native)
-    : windows_(windows), adapter_(adapter), window_(window), native_(native) {
+GlDevice::GlDevice(std::unique_ptr<GlWindowPort> port, UINT adapter, HWND window)
+    : port_(std::move(port)), adapter_(adapter), window_(window) {
     resetStates();
 }
 
 GlDevice::~GlDevice() {
     // Deleting the context frees its framebuffer, programs and buffers with it.
     if (pipelineReady_ && current()) pipeline_.destroy();
-    context_.reset();
+    port_.reset();
 }
 
-bool GlDevice::current() { return context_ != nullptr && context_->makeCurrent(); }
+bool GlDevice::current() { return port_ != nullptr && port_->makeCurrent(); }
 
-bool GlDevice::fullScreenLost() const { return params_.Windowed == FALSE && windows_.isMinimized(window_); }
+bool GlDevice::fullScreenLost() const { return params_.Windowed == FALSE && port_->isMinimized(); }
 
 void GlDevice::resetStates() {
     state_.fixed.resetToDefaults(params_.EnableAutoDepthStencil != FALSE);
@@ -158,12 +159,12 @@ HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
         default:
             return D3DERR_INVALIDCALL;
     }
-    if (params->EnableAutoDepthStencil != FALSE && !SdlDisplay::isDepthStencilFormat(params->AutoDepthStencilFormat))
+    if (params->EnableAutoDepthStencil != FALSE && !isDepthStencilFormat(params->AutoDepthStencilFormat))
         return D3DERR_INVALIDCALL;
     UINT width = params->BackBufferWidth;
     UINT height = params->BackBufferHeight;
     if (params->Windowed != FALSE && (width == 0 || height == 0)) {
-        const RECT client = windows_.clientRect(window_);
+        const RECT client = port_->clientRect();
         const int clientWidth = client.right - client.left;
         const int clientHeight = client.bottom - client.top;
         if (width == 0) width = static_cast<UINT>(std::max(clientWidth, 1));
@@ -181,28 +182,16 @@ HRESULT GlDevice::validate(D3DPRESENT_PARAMETERS* params) const {
 HRESULT GlDevice::enterFullScreen(const D3DPRESENT_PARAMETERS& params) {
     // Full screen never changes the monitor's video mode: the window covers the display at the
     // desktop's mode, and the back buffer (the game's resolution) is scaled onto it at Present.
-    const int display = static_cast<int>(adapter_);
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) return D3DERR_NOTAVAILABLE;
-    if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP) {
-        // The window covers the display before it asks for the full-screen state: without a
-        // window manager nobody else would resize it, and the picture would show cropped.
-        SDL_Rect bounds{};
-        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
-            SDL_SetWindowPosition(native_, bounds.x, bounds.y);
-            SDL_SetWindowSize(native_, bounds.w, bounds.h);
-        }
-        if (SDL_SetWindowFullscreen(native_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-            logWarning("could not switch to full screen (SDL: %s)", SDL_GetError());
-            return D3DERR_NOTAVAILABLE;
-        }
-    }
+    D3DDISPLAYMODE desktop;
+    if (!port_->desktopMode(desktop)) return D3DERR_NOTAVAILABLE;
+    if (!port_->enterFullScreen(static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight)))
+        return D3DERR_NOTAVAILABLE;
     fullScreenMode_.Width = params.BackBufferWidth;
     fullScreenMode_.Height = params.BackBufferHeight;
     if (params.FullScreen_RefreshRateInHz != 0)
         fullScreenMode_.RefreshRate = params.FullScreen_RefreshRateInHz;
     else
-        fullScreenMode_.RefreshRate = desktop.refresh_rate > 0 ? static_cast<UINT>(desktop.refresh_rate) : 0;
+        fullScreenMode_.RefreshRate = desktop.RefreshRate;
     fullScreenMode_.Format = displayFormatOf(params.BackBufferFormat);
     return S_OK;
 }
@@ -210,9 +199,8 @@ HRESULT GlDevice::enterFullScreen(const D3DPRESENT_PARAMETERS& params) {
 HRESULT GlDevice::applyPresentParameters(const D3DPRESENT_PARAMETERS& params) {
     if (!current()) return D3DERR_NOTAVAILABLE;
     if (params.Windowed != FALSE) {
-        if ((SDL_GetWindowFlags(native_) & SDL_WINDOW_FULLSCREEN) != 0 && SDL_SetWindowFullscreen(native_, 0) != 0)
+        if (!port_->enterWindowed(static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight)))
             return D3DERR_NOTAVAILABLE;
-        windows_.setClientSize(window_, static_cast<int>(params.BackBufferWidth), static_cast<int>(params.BackBufferHeight));
     } else {
         const HRESULT hr = enterFullScreen(params);
         if (FAILED(hr)) return hr;
@@ -286,7 +274,7 @@ bool GlDevice::makeBackBuffer(UINT width, UINT height, bool depth, D3DFORMAT dep
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClearDepth(1.0);
+    clearDepth(1.0f);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0) | (hasStencil_ ? GL_STENCIL_BUFFER_BIT : 0));
     return true;
@@ -307,7 +295,7 @@ HRESULT GlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     D3DPRESENT_PARAMETERS checked = *params;
     HRESULT hr = validate(&checked);
     if (FAILED(hr)) return hr;
-    if (checked.Windowed == FALSE && windows_.isMinimized(window_)) {
+    if (checked.Windowed == FALSE && port_->isMinimized()) {
         lost_ = true;
         return D3DERR_DEVICELOST;
     }
@@ -328,7 +316,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
     if (fullScreenLost() || lost_ || needsReset_) return D3DERR_DEVICELOST;
     if (!current() || framebuffer_ == 0) return D3DERR_DEVICELOST;
     int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(native_, &drawableWidth, &drawableHeight);
+    port_->drawableSize(drawableWidth, drawableHeight);
     const int width = static_cast<int>(params_.BackBufferWidth);
     const int height = static_cast<int>(params_.BackBufferHeight);
     // Full screen, a window manager that refused the asked size, a resize not handled yet:
@@ -348,7 +336,7 @@ HRESULT GlDevice::Present(const RECT* source, const RECT* dest, HWND destWindow,
     if (target.width > 0 && target.height > 0)
         glBlitFramebuffer(0, 0, width, height, target.x, target.y, target.x + target.width, target.y + target.height,
                           GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(native_);
+    port_->swap();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     pipeline_.startDrawing();
     return S_OK;
@@ -424,13 +412,7 @@ HRESULT GlDevice::GetDisplayMode(D3DDISPLAYMODE* mode) {
         *mode = fullScreenMode_;
         return S_OK;
     }
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(static_cast<int>(adapter_), &desktop) != 0) return D3DERR_NOTAVAILABLE;
-    mode->Width = static_cast<UINT>(desktop.w);
-    mode->Height = static_cast<UINT>(desktop.h);
-    mode->RefreshRate = desktop.refresh_rate > 0 ? static_cast<UINT>(desktop.refresh_rate) : 0;
-    mode->Format = SdlDisplay::formatFromSdl(desktop.format);
-    return S_OK;
+    return port_->desktopMode(*mode) ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 HRESULT GlDevice::GetDeviceCaps(D3DCAPS8* caps) {
@@ -470,7 +452,7 @@ HRESULT GlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
     glStencilMask(0xFF);
     glClearColor(static_cast<float>((color >> 16) & 0xFF) / 255.0f, static_cast<float>((color >> 8) & 0xFF) / 255.0f,
                  static_cast<float>(color & 0xFF) / 255.0f, static_cast<float>((color >> 24) & 0xFF) / 255.0f);
-    glClearDepth(static_cast<double>(z));
+    clearDepth(z);
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
     // The masks above are drawing state too.
     pipeline_.forgetGlState();
@@ -762,9 +744,14 @@ HRESULT GlDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT s
     if (!pipelineReady_ || !pipeline_.prepare(state_, true)) return D3DERR_NOTAVAILABLE;
     const GlIndexBuffer& indices = *state_.indexBuffer;
     const size_t offset = static_cast<size_t>(startIndex) * indices.indexSize();
-    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count),
-                             indices.format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+    const GLenum indexType = indices.format() == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+#if defined(ZARNITH_GLES)
+    // The vertex pointers already start at the base vertex.
+    glDrawElements(primitiveMode(type), static_cast<GLsizei>(count), indexType, reinterpret_cast<const void*>(offset));
+#else
+    glDrawElementsBaseVertex(primitiveMode(type), static_cast<GLsizei>(count), indexType,
                              reinterpret_cast<const void*>(offset), static_cast<GLint>(state_.baseVertexIndex));
+#endif
     return S_OK;
 }
 

@@ -1,4 +1,5 @@
-// The hardware graphics device on OpenGL 3.3 core: one context on the game's SDL window.
+// The hardware graphics device on OpenGL 3.3 core (OpenGL ES 3.0 in the browser): one context
+// on the game's window, reached through its window port (host/gl/gl_window_port.h).
 //
 // The back buffer is an offscreen framebuffer of exactly the size and depth format the
 // present parameters ask for; Present copies it onto the window's drawable and swaps,
@@ -17,19 +18,16 @@
 // device alive; a resource unbinds itself when it goes.
 #pragma once
 
-#include "host/gl/gl_context.h"
 #include "host/gl/gl_pipeline_state.h"
+#include "host/gl/gl_window_port.h"
 #include "platform/graphics_device.h"
 
 #include <memory>
 #include <vector>
 
-struct SDL_Window;
-
 namespace zarnith {
 
 class GlProgramSet;
-class SdlWindowSystem;
 
 class GlDevice final : public IDirect3DDevice8 {
 public:
@@ -37,9 +35,12 @@ public:
     static constexpr UINT MaxBackBufferEdge = 16384;
     static constexpr UINT MaxStreamStride = 255;
 
-    // Makes a device on window for adapter (an SDL display index), applying params as Reset
-    // does. swapInterval 1 waits for the display's refresh at Present, 0 does not.
-    static HRESULT create(SdlWindowSystem& windows, UINT adapter, HWND window, DWORD behavior,
+    // Whether behavior names exactly one kind of vertex processing.
+    static bool validBehavior(DWORD behavior);
+    // Makes a device on window for adapter, drawing through port (whose context the device
+    // then owns), applying params as Reset does. swapInterval 1 waits for the display's refresh
+    // at Present, 0 does not.
+    static HRESULT create(std::unique_ptr<GlWindowPort> port, UINT adapter, HWND window, DWORD behavior,
                           D3DPRESENT_PARAMETERS* params, int swapInterval, IDirect3DDevice8** device);
     // The capabilities of the hardware device on an adapter, given the context's largest
     // texture edge.
@@ -118,7 +119,7 @@ public:
     HRESULT writeBackBuffer(const std::vector<BYTE>& rgba, const RECT& rect);
 
 private:
-    GlDevice(SdlWindowSystem& windows, UINT adapter, HWND window, SDL_Window* native);
+    GlDevice(std::unique_ptr<GlWindowPort> port, UINT adapter, HWND window);
     ~GlDevice() override;
 
     bool fullScreenLost() const;
@@ -143,11 +144,9 @@ private:
     // wholly outside the view volume, so drawing them cannot change the frame.
     bool outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const;
 
-    SdlWindowSystem& windows_;
+    std::unique_ptr<GlWindowPort> port_;
     UINT adapter_;
     HWND window_;
-    SDL_Window* native_;
-    std::unique_ptr<GlContext> context_;
     DWORD maxTextureSize_ = 0;
 
     D3DPRESENT_PARAMETERS params_;

@@ -6,7 +6,10 @@
 namespace zarnith {
 
 GlIndexBuffer::GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
-    : link_(device, this, pool), buffer_(device, length, usage), usage_(usage), format_(format) {}
+    : link_(device, this, pool),
+      buffer_(device, length, usage, GlBufferObject::Kind::Indices),
+      usage_(usage),
+      format_(format) {}
 
 DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
     DWORD largest = 0;

@@ -6,7 +6,7 @@
 #include "host/gl/gl_program_set.h"
 #include "host/gl/gl_vertex_buffer.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,13 @@
 namespace zarnith {
 
 namespace {
+
+// Components of a vertex colour attribute: desktop OpenGL reads the bytes as BGRA.
+#if defined(ZARNITH_GLES)
+constexpr GLint VertexColourSize = 4;
+#else
+constexpr GLint VertexColourSize = GL_BGRA;
+#endif
 
 // Where a pre-transformed vertex lands: the original platform puts a pixel's centre at whole
 // coordinates, OpenGL at half ones. The extra 1/128 pixel settles vertices that fall exactly
@@ -112,7 +119,12 @@ GLint wrapMode(DWORD address) {
         case D3DTADDRESS_CLAMP:
             return GL_CLAMP_TO_EDGE;
         case D3DTADDRESS_BORDER:
+#if defined(ZARNITH_GLES)
+            // WebGL 2 has no border colour; the edge is the nearest it has.
+            return GL_CLAMP_TO_EDGE;
+#else
             return GL_CLAMP_TO_BORDER;
+#endif
         case D3DTADDRESS_WRAP:
         default:
             return GL_REPEAT;
@@ -294,7 +306,9 @@ GlShaderProgram* GlPipelineState::programFor(const GlShaderProgram::Key& key) {
 UINT GlPipelineState::precompile(const GlProgramSet& set) {
     // Every program is handed to the driver before any result is asked for, so a driver
     // that compiles in the background works on all of them at once.
+#if !defined(ZARNITH_GLES)
     if (epoxy_has_gl_extension("GL_KHR_parallel_shader_compile")) glMaxShaderCompilerThreadsKHR(0xFFFFFFFFu);
+#endif
     GlShaderProgram* started[ProgramSlots] = {};
     UINT count = 0;
     for (UINT i = 0; i < set.size() && count < ProgramSlots; ++i) {
@@ -467,10 +481,17 @@ void GlPipelineState::applyVertexLayout(const GlDeviceState& state, bool indexed
     const GlVertexBuffer* buffer = state.streamBuffer;
     const DWORD fvf = state.vertexShader;
     const UINT stride = state.streamStride;
-    if (mirror_.vertexBuffer != buffer->glName() || mirror_.fvf != fvf || mirror_.stride != stride) {
+#if defined(ZARNITH_GLES)
+    // OpenGL ES 3.0 draws indices without a base vertex: the pointers start at it instead.
+    const UINT baseVertex = indexed ? state.baseVertexIndex : 0;
+#else
+    const UINT baseVertex = 0;
+#endif
+    if (mirror_.vertexBuffer != buffer->glName() || mirror_.fvf != fvf || mirror_.stride != stride ||
+        mirror_.baseVertex != baseVertex) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer->glName());
         const GLsizei s = static_cast<GLsizei>(stride);
-        size_t offset = 0;
+        size_t offset = static_cast<size_t>(baseVertex) * stride;
         auto at = [](size_t bytes) { return reinterpret_cast<const void*>(bytes); };
         const bool rhw = (fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
         glEnableVertexAttribArray(GlShaderProgram::PositionSlot);
@@ -483,17 +504,20 @@ void GlPipelineState::applyVertexLayout(const GlDeviceState& state, bool indexed
         } else {
             glDisableVertexAttribArray(GlShaderProgram::NormalSlot);
         }
-        // Colours are 0xAARRGGBB words: B, G, R, A bytes.
+        // Colours are 0xAARRGGBB words: B, G, R, A bytes (OpenGL ES reads them in order and
+        // its programs swap red and blue).
         if ((fvf & D3DFVF_DIFFUSE) != 0) {
             glEnableVertexAttribArray(GlShaderProgram::DiffuseSlot);
-            glVertexAttribPointer(GlShaderProgram::DiffuseSlot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            glVertexAttribPointer(GlShaderProgram::DiffuseSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                                  at(offset));
             offset += 4;
         } else {
             glDisableVertexAttribArray(GlShaderProgram::DiffuseSlot);
         }
         if ((fvf & D3DFVF_SPECULAR) != 0) {
             glEnableVertexAttribArray(GlShaderProgram::SpecularSlot);
-            glVertexAttribPointer(GlShaderProgram::SpecularSlot, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, s, at(offset));
+            glVertexAttribPointer(GlShaderProgram::SpecularSlot, VertexColourSize, GL_UNSIGNED_BYTE, GL_TRUE, s,
+                                  at(offset));
             offset += 4;
         } else {
             glDisableVertexAttribArray(GlShaderProgram::SpecularSlot);
@@ -512,6 +536,7 @@ void GlPipelineState::applyVertexLayout(const GlDeviceState& state, bool indexed
         mirror_.vertexBuffer = buffer->glName();
         mirror_.fvf = fvf;
         mirror_.stride = stride;
+        mirror_.baseVertex = baseVertex;
     }
     if (indexed && mirror_.indexBuffer != state.indexBuffer->glName()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, state.indexBuffer->glName());

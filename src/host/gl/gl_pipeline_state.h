@@ -130,6 +130,7 @@ private:
         unsigned vertexBuffer = 0;
         DWORD fvf = 0;
         UINT stride = 0;
+        UINT baseVertex = 0;  // OpenGL ES: the indexed draw's base vertex, in the pointers
         unsigned indexBuffer = 0;
     };
 

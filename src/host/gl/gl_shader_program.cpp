@@ -1,6 +1,6 @@
 #include "host/gl/gl_shader_program.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 #include <cstdio>
 #include <string>
@@ -9,14 +9,25 @@ namespace zarnith {
 
 namespace {
 
+// The first lines of every program: GLSL 3.30 core on the desktop; GLSL ES 3.00 in the browser,
+// at full float precision, with vertex colours read in byte order (B, G, R, A) and swapped.
+#if defined(ZARNITH_GLES)
+const char* const ProgramHeader =
+    "#version 300 es\nprecision highp float;\nprecision highp int;\n#define VERTEX_COLOUR(c) ((c).bgra)\n";
+#else
+const char* const ProgramHeader = "#version 330 core\n#define VERTEX_COLOUR(c) (c)\n";
+#endif
+
 // Camera space is left-handed like the rest of the game: the eye at the origin looking
 // along +z. Matrices arrive as the platform stores them (row-major, row vectors); read by
 // OpenGL as column-major they are transposed, so M * v here is v * M there.
 const char* const VertexCommon = R"(
 layout(location = 0) in vec4 a_position;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_diffuse;
-layout(location = 3) in vec4 a_specular;
+layout(location = 2) in vec4 a_diffuseBytes;
+layout(location = 3) in vec4 a_specularBytes;
+#define a_diffuse VERTEX_COLOUR(a_diffuseBytes)
+#define a_specular VERTEX_COLOUR(a_specularBytes)
 layout(location = 4) in vec2 a_tex0;
 layout(location = 5) in vec2 a_tex1;
 layout(location = 6) in vec2 a_tex2;
@@ -224,7 +235,7 @@ std::string coordinatesSource(const GlProgramKey::StageCoordinates& t, UINT stag
 }
 
 std::string vertexSource(const GlProgramKey::Description& d) {
-    std::string text = "#version 330 core\n";
+    std::string text = ProgramHeader;
     text += VertexCommon;
     if (d.lighting) text += lightingSource(d);
     bool reflects = false;
@@ -271,7 +282,7 @@ std::string vertexSource(const GlProgramKey::Description& d) {
 }
 
 std::string fragmentSource(const GlProgramKey::Description& d) {
-    std::string text = "#version 330 core\n";
+    std::string text = ProgramHeader;
     text += FragmentCommon;
     for (UINT i = 0; i < d.stages; ++i) {
         const GlProgramKey::TextureKind kind = d.kinds[i];

@@ -5,7 +5,7 @@
 #include "host/gl/gl_texture_format.h"
 #include "platform/pixel_converter.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
 
 namespace zarnith {
 

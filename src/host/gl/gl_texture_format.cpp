@@ -1,6 +1,9 @@
 #include "host/gl/gl_texture_format.h"
 
-#include <epoxy/gl.h>
+#include "host/gl/gl_api.h"
+#include "platform/pixel_converter.h"
+
+#include <algorithm>
 
 namespace zarnith {
 
@@ -38,7 +41,80 @@ void blockColours(const BYTE* block, bool allowThreeColour, BYTE colours[4][4]) 
 
 }  // namespace
 
+bool GlTextureFormat::toRgba(const SurfaceLevel& surface, std::vector<BYTE>& rgba) {
+    ImageLevel level;
+    level.width = surface.width();
+    level.height = surface.height();
+    level.pitch = surface.pitch();
+    level.bytes = surface.bytes();
+    std::vector<uint32_t> argb;
+    if (!PixelConverter::decode(level, surface.format(), argb)) return false;
+    // Formats without stored alpha read as opaque, alpha alone as full intensity: what the
+    // desktop's swizzles give.
+    const bool opaque = surface.format() == D3DFMT_X8R8G8B8 || surface.format() == D3DFMT_X1R5G5B5 ||
+                        surface.format() == D3DFMT_R5G6B5 || surface.format() == D3DFMT_L8;
+    const bool alphaOnly = surface.format() == D3DFMT_A8;
+    rgba.resize(argb.size() * 4);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        const uint32_t c = alphaOnly ? (argb[i] | 0x00FFFFFFu) : argb[i];
+        rgba[i * 4 + 0] = static_cast<BYTE>(c >> 16);
+        rgba[i * 4 + 1] = static_cast<BYTE>(c >> 8);
+        rgba[i * 4 + 2] = static_cast<BYTE>(c);
+        rgba[i * 4 + 3] = opaque ? BYTE{255} : static_cast<BYTE>(c >> 24);
+    }
+    return true;
+}
+
+bool GlTextureFormat::fromRgba(const std::vector<BYTE>& rgba, SurfaceLevel& surface) {
+    const size_t count = static_cast<size_t>(surface.width()) * surface.height();
+    if (rgba.size() < count * 4) return false;
+    std::vector<uint32_t> argb(count);
+    for (size_t i = 0; i < count; ++i)
+        argb[i] = static_cast<uint32_t>(rgba[i * 4 + 3]) << 24 | static_cast<uint32_t>(rgba[i * 4 + 0]) << 16 |
+                  static_cast<uint32_t>(rgba[i * 4 + 1]) << 8 | rgba[i * 4 + 2];
+    ImageLevel level;
+    if (!PixelConverter::encode(argb, surface.width(), surface.height(), surface.format(), level)) return false;
+    BYTE* storage = surface.storage();
+    const size_t rows = PixelConverter::rowsOf(surface.format(), surface.height());
+    const size_t rowBytes = std::min<size_t>(level.pitch, surface.pitch());
+    for (size_t row = 0; row < rows; ++row)
+        std::copy_n(level.bytes.data() + row * level.pitch, rowBytes, storage + row * surface.pitch());
+    return true;
+}
+
+#if defined(ZARNITH_GLES)
+bool GlTextureFormat::readBackThroughFramebuffer(unsigned target, UINT level, SurfaceLevel& surface) {
+    // OpenGL ES cannot read a texture directly: it is attached to a framebuffer of its own and
+    // read from there, then converted back into the surface's format.
+    GLint drawn = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLint bound = 0;
+    glGetIntegerv(target == GL_TEXTURE_2D ? GL_TEXTURE_BINDING_2D : GL_TEXTURE_BINDING_CUBE_MAP, &bound);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, static_cast<GLuint>(bound),
+                           static_cast<GLint>(level));
+    std::vector<BYTE> rgba(static_cast<size_t>(surface.width()) * surface.height() * 4);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete)
+        glReadPixels(0, 0, static_cast<GLsizei>(surface.width()), static_cast<GLsizei>(surface.height()), GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawn));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+    return complete && fromRgba(rgba, surface);
+}
+#endif
+
 bool GlTextureFormat::describe(D3DFORMAT format, Upload* upload) {
+#if defined(ZARNITH_GLES)
+    if (!PixelConverter::canDecode(format)) return false;
+    *upload = Upload{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, false, true};
+    return true;
+#else
     switch (format) {
         case D3DFMT_A8R8G8B8:
         case D3DFMT_X8R8G8B8:
@@ -75,6 +151,7 @@ bool GlTextureFormat::describe(D3DFORMAT format, Upload* upload) {
     // Formats without stored alpha read as opaque.
     if (format == D3DFMT_X8R8G8B8 || format == D3DFMT_X1R5G5B5) upload->swizzle[3] = GL_ONE;
     return true;
+#endif
 }
 
 bool GlTextureFormat::store(unsigned target, UINT level, const SurfaceLevel& surface, bool allocate,
@@ -84,7 +161,10 @@ bool GlTextureFormat::store(unsigned target, UINT level, const SurfaceLevel& sur
     const GLsizei width = static_cast<GLsizei>(surface.width());
     const GLsizei height = static_cast<GLsizei>(surface.height());
     const BYTE* pixels = surface.bytes().data();
-    if (upload.blockCompressed) {
+    if (upload.converted) {
+        if (!toRgba(surface, scratch)) return false;
+        pixels = scratch.data();
+    } else if (upload.blockCompressed) {
         scratch.resize(static_cast<size_t>(surface.width()) * surface.height() * 4);
         decodeBlocks(surface.format(), pixels, surface.pitch(), surface.width(), surface.height(), scratch.data());
         pixels = scratch.data();
@@ -114,8 +194,12 @@ bool GlTextureFormat::readBack(unsigned target, UINT level, SurfaceLevel& surfac
     if (!describe(surface.format(), &upload) || upload.blockCompressed) return false;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+#if defined(ZARNITH_GLES)
+    return readBackThroughFramebuffer(target, level, surface);
+#else
     glGetTexImage(target, static_cast<GLint>(level), upload.format, upload.type, surface.storage());
     return true;
+#endif
 }
 
 void GlTextureFormat::setParameters(unsigned target, D3DFORMAT format, UINT levels) {
@@ -123,6 +207,7 @@ void GlTextureFormat::setParameters(unsigned target, D3DFORMAT format, UINT leve
     if (!describe(format, &upload)) return;
     glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels > 0 ? levels - 1 : 0));
+    if (upload.converted) return;
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_R, upload.swizzle[0]);
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_G, upload.swizzle[1]);
     glTexParameteri(target, GL_TEXTURE_SWIZZLE_B, upload.swizzle[2]);

@@ -19,6 +19,9 @@ public:
         unsigned type = 0;
         int swizzle[4] = {};      // red, green, blue and alpha sources
         bool blockCompressed = false;  // decode with decodeBlocks to RGBA bytes first
+        // OpenGL ES (WebGL 2 has neither BGRA uploads nor channel swizzles): stored as 8-bit
+        // RGBA, converted with the swizzle applied on upload and back on read-back.
+        bool converted = false;
     };
 
     // False for a format textures cannot have.
@@ -38,9 +41,20 @@ public:
     // GL_TEXTURE_CUBE_MAP).
     static void setParameters(unsigned target, D3DFORMAT format, UINT levels);
 
+    // A level's pixels as 8-bit R, G, B, A (alpha 255 where the format stores none), and such
+    // pixels back into the surface's storage in its own format; false for a format the pixel
+    // converter cannot take.
+    static bool toRgba(const SurfaceLevel& surface, std::vector<BYTE>& rgba);
+    static bool fromRgba(const std::vector<BYTE>& rgba, SurfaceLevel& surface);
+
     // Unpacks a DXT1/3/5 image of width x height pixels whose block rows are pitch bytes apart
     // into width x height RGBA pixels, top row first.
     static void decodeBlocks(D3DFORMAT format, const BYTE* blocks, UINT pitch, UINT width, UINT height, BYTE* rgba);
+
+private:
+#if defined(ZARNITH_GLES)
+    static bool readBackThroughFramebuffer(unsigned target, UINT level, SurfaceLevel& surface);
+#endif
 };
 
 }  // namespace zarnith

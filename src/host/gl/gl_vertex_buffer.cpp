@@ -3,7 +3,10 @@
 namespace zarnith {
 
 GlVertexBuffer::GlVertexBuffer(GlDevice* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
-    : link_(device, this, pool), buffer_(device, length, usage), usage_(usage), fvf_(fvf) {}
+    : link_(device, this, pool),
+      buffer_(device, length, usage, GlBufferObject::Kind::Vertices),
+      usage_(usage),
+      fvf_(fvf) {}
 
 HRESULT GlVertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
     if (desc == nullptr) return D3DERR_INVALIDCALL;

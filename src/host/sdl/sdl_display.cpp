@@ -5,12 +5,16 @@
 #include "host/leak_check.h"
 #include "host/recording/recording_device.h"
 #include "host/run_log.h"
+#include "host/sdl/sdl_gl_window_port.h"
 #include "host/sdl/sdl_window_system.h"
 
 #include <epoxy/gl.h>
 
 #include <SDL.h>
 
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace zarnith {
@@ -131,6 +135,21 @@ void SdlDisplay::reportMissingOpenGl(SDL_Window* window) {
     logInfo("OpenGL offered: %s, version %s", glString(GL_RENDERER), glString(GL_VERSION));
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
+}
+
+HRESULT SdlDisplay::createOpenGlDevice(UINT adapter, HWND window, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* params,
+                                       IDirect3DDevice8** device) {
+    if (!GlDevice::validBehavior(behaviorFlags)) return D3DERR_INVALIDCALL;
+    SDL_Window* native = SdlWindowSystem::sdlWindow(window);
+    if (native == nullptr) return D3DERR_INVALIDCALL;
+    if ((SDL_GetWindowFlags(native) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
+    std::unique_ptr<SdlGlWindowPort> port(new (std::nothrow)
+                                              SdlGlWindowPort(windows_, static_cast<int>(adapter), window, native));
+    if (port == nullptr || !port->valid()) {
+        logWarning("no OpenGL 3.3 core context on the window (%s)", port != nullptr ? port->error() : "out of memory");
+        return D3DERR_NOTAVAILABLE;
+    }
+    return GlDevice::create(std::move(port), adapter, window, behaviorFlags, params, swapInterval_, device);
 }
 
 bool SdlDisplay::openGlAvailable() {
@@ -276,7 +295,7 @@ HRESULT SdlDisplay::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow
     const HRESULT available = deviceTypeAvailable(type);
     if (FAILED(available)) return available;
     const HWND window = params->hDeviceWindow != nullptr ? params->hDeviceWindow : focusWindow;
-    if (type == D3DDEVTYPE_HAL) return GlDevice::create(windows_, adapter, window, behaviorFlags, params, swapInterval_, device);
+    if (type == D3DDEVTYPE_HAL) return createOpenGlDevice(adapter, window, behaviorFlags, params, device);
 
     RecordingDeviceSetup setup;
     setup.deviceType = D3DDEVTYPE_REF;

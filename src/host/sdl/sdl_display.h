@@ -63,6 +63,9 @@ private:
     // S_OK when the device type exists on this machine.
     HRESULT deviceTypeAvailable(D3DDEVTYPE type);
     bool adapterHasFormat(UINT adapter, D3DFORMAT format);
+    // The OpenGL device on window, with its context made on the window first.
+    HRESULT createOpenGlDevice(UINT adapter, HWND window, DWORD behaviorFlags, D3DPRESENT_PARAMETERS* params,
+                               IDirect3DDevice8** device);
     // SDL's display modes of the adapter in the formats the game knows, then the usual game
     // resolutions that fit its desktop and SDL does not list, in the desktop's format.
     std::vector<D3DDISPLAYMODE> modesOf(UINT adapter);
