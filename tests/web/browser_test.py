@@ -2,17 +2,23 @@
 """The browser version in headless Chromium: it starts, its sound waits for the first key,
 the keys reach its menus, a wave starts, draws and sounds, losing the focus pauses it, the main
 menu looks as the desktop's does at the same moment, a changed setting survives a reload,
+a hall of fame seeded in the page's storage is shown as the desktop shows it and is kept through
+the game's saving and reloads,
 a click in the wave locks the pointer, Alt+Enter switches the browser's full screen, the page asks
 for nothing but its own files, and a browser without WebGL 2 is told so.
 
 usage: browser_test.py --site DIR --chromium PATH --work DIR [--desktop-menu PNG]
+                       [--hall-settings REG --desktop-hall PNG]
   --desktop-menu is the desktop's shot of the main menu (the simulator's, at the canvas's
   size, written by scripts/test-web), which the browser's is compared with.
+  --hall-settings is a settings file with a seeded hall of fame, --desktop-hall the desktop's
+  shot of its HALL OF FAME screen.
 """
 
 import argparse
 import functools
 import http.server
+import json
 import os
 import re
 import sys
@@ -46,6 +52,12 @@ KEYS = {
 # shots of one wave half a second apart differ by 5 to 14), and the browser's frames do not fall at
 # the simulator's moments.
 MENU_TOLERANCE = 3.0
+# The hall of fame is compared over its table (the stars behind it move): the rows' part of the
+# picture, as shares of its width and height, in 10-pixel cells at 640 x 480. Measured: 2.2 to 2.5
+# for the seeded table against the desktop's, 7.3 for the default table against it.
+HALL_TABLE = (0.075, 0.333, 0.6875, 0.854)
+HALL_COLUMNS, HALL_LINES = 40, 25
+HALL_TOLERANCE = 4.5
 
 
 class Failure(Exception):
@@ -148,6 +160,82 @@ class Game:
 def headlight(text):
     m = re.search(r'"Headlight"=dword:([0-9a-fA-F]{8})', text or "")
     return int(m.group(1), 16) if m else None
+
+
+def hall_of_fame(text):
+    """The table a settings file holds: (initials, score) of each row it names."""
+    names = dict(re.findall(r'"Name(\d+)"="([^"]*)"', text or ""))
+    scores = dict(re.findall(r'"Score(\d+)"=dword:([0-9a-fA-F]{8})', text or ""))
+    return [(names.get(str(i)), int(scores[str(i)], 16) if str(i) in scores else None) for i in range(10)]
+
+
+def keep_settings(game, text):
+    """Writes the page's settings file and keeps it in IndexedDB, as the game's own saving does."""
+    game.browser.evaluate(
+        "(function(t){ Module.keptSettings = null; Module.FS.writeFile('/settings/zarnith.reg', t);"
+        " Module.FS.syncfs(false, function(e){ Module.keptSettings = e ? String(e) : 'ok'; }); })(%s)"
+        % json.dumps(text))
+    check(game.browser.wait_for("Module.keptSettings !== null", 20) and
+          game.browser.evaluate("Module.keptSettings") == "ok", "the seeded settings file is kept in IndexedDB")
+
+
+def reload(game):
+    game.browser.call("Page.reload", {"ignoreCache": True})
+    game.browser.pump(1.0)
+    game.start()
+    check(game.reach("Enter", "MainMenu"), "the reloaded game reaches the main menu")
+
+
+def hall_shot(game, work, name):
+    """From the main menu, its cursor on NEW GAME: HALL OF FAME, a second of it; its picture."""
+    game.press("ArrowDown")
+    game.press("ArrowDown")
+    check(game.reach("Enter", "HallOfFameScreen", tries=1), "HALL OF FAME opens the table (%s)" % game.state())
+    game.browser.pump(1.0)
+    png = game.canvas_png()
+    with open(os.path.join(work, name), "wb") as f:
+        f.write(png)
+    return png_pixels.decode(png)
+
+
+def check_kept_hall(game, args):
+    """A seeded table in the page's storage is shown as the desktop shows it, and the game's own
+    saving and reloads keep it."""
+    seeded_text = open(args.hall_settings).read()
+    seeded = hall_of_fame(seeded_text)
+    desktop = png_pixels.decode(open(args.desktop_hall, "rb").read())
+    check(seeded[0] == ("ZRN", 123456), "the seeded file holds a table unlike the default (%s)" % (seeded[:1],))
+
+    reload(game)
+    default = hall_shot(game, args.work, "browser-hall-default.png")
+    keep_settings(game, seeded_text)
+    reload(game)
+    shown = hall_shot(game, args.work, "browser-hall.png")
+    wrong = hall_difference(default, desktop)
+    right = hall_difference(shown, desktop)
+    check(wrong >= HALL_TOLERANCE, "the default table does not pass for the seeded one (difference %.2f)" % wrong)
+    check(right < HALL_TOLERANCE, "the seeded hall of fame looks as on the desktop (difference %.2f)" % right)
+
+    # The game saves the whole file on leaving the options: the table goes with it.
+    reload(game)
+    toggle_headlight(game)
+    check(hall_of_fame(game.settings_text()) == seeded, "the game's saving keeps the seeded table (%s)"
+          % (hall_of_fame(game.settings_text())[:2],))
+    reload(game)
+    check(hall_of_fame(game.settings_text()) == seeded, "the table is still kept after another reload")
+    again = hall_difference(hall_shot(game, args.work, "browser-hall-again.png"), desktop)
+    check(again < HALL_TOLERANCE, "the kept hall of fame still looks as on the desktop (difference %.2f)" % again)
+
+
+def table_part(image):
+    width, height, rows = image
+    left, top = int(HALL_TABLE[0] * width), int(HALL_TABLE[1] * height)
+    right, bottom = int(HALL_TABLE[2] * width), int(HALL_TABLE[3] * height)
+    return (right - left, bottom - top, [row[left * 3:right * 3] for row in rows[top:bottom]])
+
+
+def hall_difference(a, b):
+    return png_pixels.grid_difference(table_part(a), table_part(b), HALL_COLUMNS, HALL_LINES)
 
 
 def toggle_headlight(game):
@@ -258,6 +346,8 @@ def run(args):
                     if e.get("method") == "Network.requestWillBeSent"]
         foreign = [url for url in requests if not url.startswith(origin + "/") and not url.startswith("data:")]
         check(requests and not foreign, "the page asks only for its own files (%d requests, others: %s)" % (len(requests), foreign[:3]))
+        if args.hall_settings and args.desktop_hall:
+            check_kept_hall(game, args)
         errors = [line for line in open(os.path.join(args.work, "chromium.log")) if "GL_INVALID" in line]
         check(not errors, "WebGL reports no errors (%s)" % (errors[:1],))
     finally:
@@ -286,6 +376,8 @@ def main():
     parser.add_argument("--chromium", default="chromium")
     parser.add_argument("--work", required=True)
     parser.add_argument("--desktop-menu")
+    parser.add_argument("--hall-settings")
+    parser.add_argument("--desktop-hall")
     args = parser.parse_args()
     os.makedirs(args.work, exist_ok=True)
     try:
