@@ -709,7 +709,9 @@ bool GlDevice::indicesFit(UINT startIndex, UINT count) const {
     if (base + indices.maxIndex() < vertices) return true;
     // The whole buffer reaches further (it may serve several vertex buffers): look at the
     // indices of this draw alone.
-    return base + indices.maxIndex(startIndex, count) < vertices;
+    DWORD lowest = 0, highest = 0;
+    indices.indexRange(startIndex, count, &lowest, &highest);
+    return base + highest < vertices;
 }
 
 bool GlDevice::outsideView(D3DPRIMITIVETYPE type, UINT firstVertex, UINT vertexCount) const {

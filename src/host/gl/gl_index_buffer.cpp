@@ -11,48 +11,28 @@ GlIndexBuffer::GlIndexBuffer(GlDevice* device, UINT length, DWORD usage, D3DFORM
       usage_(usage),
       format_(format) {}
 
-DWORD GlIndexBuffer::maxIndex(UINT start, UINT count) const {
-    DWORD largest = 0;
-    const BYTE* bytes = buffer_.storage().data();
-    for (UINT i = start; i < start + count; ++i) {
-        if (format_ == D3DFMT_INDEX32) {
-            uint32_t value;
-            std::memcpy(&value, bytes + static_cast<size_t>(i) * 4, 4);
-            largest = std::max<DWORD>(largest, value);
-        } else {
-            uint16_t value;
-            std::memcpy(&value, bytes + static_cast<size_t>(i) * 2, 2);
-            largest = std::max<DWORD>(largest, value);
-        }
-    }
-    return largest;
-}
-
 void GlIndexBuffer::indexRange(UINT start, UINT count, DWORD* lowest, DWORD* highest) const {
-    DWORD low = 0xFFFFFFFFu, high = 0;
-    const BYTE* bytes = buffer_.storage().data();
-    for (UINT i = start; i < start + count; ++i) {
-        DWORD value = 0;
-        if (format_ == D3DFMT_INDEX32) {
-            uint32_t index;
-            std::memcpy(&index, bytes + static_cast<size_t>(i) * 4, 4);
-            value = index;
-        } else {
-            uint16_t index;
-            std::memcpy(&index, bytes + static_cast<size_t>(i) * 2, 2);
-            value = index;
-        }
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
+    uint32_t low = 0, high = 0;
+    bounds_.bounds(buffer_.storage().data(), format_, start, count, &low, &high);
     *lowest = low;
     *highest = high;
+}
+
+HRESULT GlIndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
+    const HRESULT hr = buffer_.lock(offset, size, data, flags);
+    // Whatever the lock writes makes the kept ranges stale.
+    if (SUCCEEDED(hr) && (flags & D3DLOCK_READONLY) == 0) bounds_.forget();
+    return hr;
 }
 
 HRESULT GlIndexBuffer::Unlock() {
     const HRESULT hr = buffer_.unlockStorage();
     if (FAILED(hr)) return hr;
-    if (buffer_.storage().lockCount() == 0) maxIndex_ = maxIndex(0, indexCount());
+    if (buffer_.storage().lockCount() == 0) {
+        DWORD lowest = 0;
+        maxIndex_ = 0;
+        if (indexCount() > 0) indexRange(0, indexCount(), &lowest, &maxIndex_);
+    }
     return buffer_.storeWritten();
 }
 

@@ -5,6 +5,7 @@
 
 #include "host/gl/gl_buffer_object.h"
 #include "host/gl/gl_resource_link.h"
+#include "host/storage/index_bounds.h"
 
 namespace zarnith {
 
@@ -18,16 +19,14 @@ public:
     UINT indexCount() const { return buffer_.length() / indexSize(); }
     D3DFORMAT format() const { return format_; }
     GlDevice* device() const { return link_.device(); }
-    // The largest index in the whole buffer, and in count indices from start.
+    // The largest index in the whole buffer.
     DWORD maxIndex() const { return maxIndex_; }
-    DWORD maxIndex(UINT start, UINT count) const;
-    // The smallest and the largest index in count indices from start (count > 0).
+    // The smallest and the largest index in count indices from start (count > 0), scanned once
+    // per range until the buffer is written.
     void indexRange(UINT start, UINT count, DWORD* lowest, DWORD* highest) const;
 
     HRESULT GetDevice(IDirect3DDevice8** device) override { return link_.getDevice(device); }
-    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override {
-        return buffer_.lock(offset, size, data, flags);
-    }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
     HRESULT Unlock() override;
     HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
 
@@ -40,6 +39,7 @@ private:
     DWORD usage_;
     D3DFORMAT format_;
     DWORD maxIndex_ = 0;
+    IndexBounds bounds_;
 };
 
 }  // namespace zarnith

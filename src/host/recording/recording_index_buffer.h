@@ -5,6 +5,7 @@
 
 #include "host/recording/resource_link.h"
 #include "host/storage/buffer_storage.h"
+#include "host/storage/index_bounds.h"
 
 namespace zarnith {
 
@@ -34,21 +35,11 @@ public:
 private:
     ~RecordingIndexBuffer() override = default;
 
-    struct RangeBounds {
-        UINT start = 0;
-        UINT count = 0;  // 0: an empty slot
-        uint32_t low = 0;
-        uint32_t high = 0;
-    };
-    // Enough for the subsets of any mesh the game draws; older ranges give way in turn.
-    static constexpr size_t KeptRanges = 16;
-
     ResourceLink link_;
     BufferStorage storage_;
     DWORD usage_;
     D3DFORMAT format_;
-    mutable RangeBounds ranges_[KeptRanges];
-    mutable size_t nextRange_ = 0;
+    IndexBounds bounds_;
 };
 
 }  // namespace zarnith
